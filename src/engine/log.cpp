@@ -1,0 +1,38 @@
+#include "platform/log.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace engine {
+
+namespace {
+struct LogState {
+  std::vector<std::string> lines;
+  bool echo = true;
+};
+LogState& state() {
+  static LogState s;
+  return s;
+}
+}  // namespace
+
+void log(std::string_view line) {
+  auto& s = state();
+  s.lines.emplace_back(line);
+  if (s.echo) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+}
+
+const std::vector<std::string>& log_lines() { return state().lines; }
+void clear_log() { state().lines.clear(); }
+void set_log_echo(bool echo) { state().echo = echo; }
+
+int log_count(std::string_view line) {
+  const auto& lines = state().lines;
+  return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+}
+
+}  // namespace engine

@@ -1,0 +1,195 @@
+#include "platform/object.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+#include "platform/world.h"
+
+namespace engine {
+
+World& Component::world() const { return object_->world(); }
+
+void Component::start_routine(Routine routine) {
+  world().schedule_routine(*object_, std::move(routine));
+}
+
+void Component::invoke(const std::string& operation, float delay_seconds) {
+  world().schedule_call(*object_, *this, operation, delay_seconds);
+}
+
+bool Component::call(const std::string& operation) {
+  auto found = operations_.find(operation);
+  if (found == operations_.end()) return false;
+  // Copy: the operation may expose or replace operations while it runs.
+  auto fn = found->second;
+  fn();
+  return true;
+}
+
+bool Component::has_operation(const std::string& operation) const {
+  return operations_.contains(operation);
+}
+
+void Component::expose(std::string name, std::function<void()> operation) {
+  operations_[std::move(name)] = std::move(operation);
+}
+
+SceneObject::SceneObject(World& world, std::string object_name)
+    : name(std::move(object_name)), world_(world), life_(std::make_shared<Lifeline>()) {
+  life_->object = this;
+}
+
+SceneObject::~SceneObject() { life_->object = nullptr; }
+
+bool SceneObject::active_in_hierarchy() const {
+  for (const SceneObject* o = this; o != nullptr; o = o->parent_) {
+    if (!o->active_) return false;
+  }
+  return true;
+}
+
+void SceneObject::set_active(bool active) {
+  if (active_ == active) return;
+  active_ = active;
+  if (active && active_in_hierarchy()) world_.wake_tree(*this);
+}
+
+SceneObject* SceneObject::child(int index) const {
+  if (index < 0 || index >= child_count()) return nullptr;
+  return children_[static_cast<std::size_t>(index)];
+}
+
+SceneObject* SceneObject::find_child(std::string_view child_name) const {
+  for (auto* c : children_) {
+    if (c->name == child_name) return c;
+  }
+  return nullptr;
+}
+
+void SceneObject::set_parent(SceneObject* new_parent, bool keep_world) {
+  if (new_parent == parent_) return;
+  for (SceneObject* p = new_parent; p != nullptr; p = p->parent_) {
+    if (p == this) return;  // would make a cycle
+  }
+  const glm::vec3 world_pos = position();
+  const glm::quat world_rot = rotation();
+  if (parent_ != nullptr) std::erase(parent_->children_, this);
+  parent_ = new_parent;
+  if (parent_ != nullptr) parent_->children_.push_back(this);
+  if (keep_world) {
+    set_position(world_pos);
+    set_rotation(world_rot);
+  }
+}
+
+glm::mat4 SceneObject::local_to_world() const {
+  glm::mat4 local = glm::translate(glm::mat4(1.0f), local_position_) *
+                    glm::mat4_cast(local_rotation_) * glm::scale(glm::mat4(1.0f), local_scale_);
+  return parent_ != nullptr ? parent_->local_to_world() * local : local;
+}
+
+glm::vec3 SceneObject::position() const {
+  if (parent_ == nullptr) return local_position_;
+  return glm::vec3(parent_->local_to_world() * glm::vec4(local_position_, 1.0f));
+}
+
+void SceneObject::set_position(glm::vec3 world_position) {
+  if (parent_ == nullptr) {
+    local_position_ = world_position;
+    return;
+  }
+  local_position_ = glm::vec3(glm::inverse(parent_->local_to_world()) * glm::vec4(world_position, 1.0f));
+}
+
+glm::quat SceneObject::rotation() const {
+  return parent_ != nullptr ? parent_->rotation() * local_rotation_ : local_rotation_;
+}
+
+void SceneObject::set_rotation(glm::quat world_rotation) {
+  local_rotation_ = parent_ != nullptr
+                        ? glm::normalize(glm::inverse(parent_->rotation()) * world_rotation)
+                        : glm::normalize(world_rotation);
+}
+
+glm::vec3 SceneObject::forward() const { return rotation() * glm::vec3(0, 0, 1); }
+glm::vec3 SceneObject::up() const { return rotation() * glm::vec3(0, 1, 0); }
+glm::vec3 SceneObject::right() const { return rotation() * glm::vec3(1, 0, 0); }
+
+glm::vec3 SceneObject::euler_angles() const { return euler_degrees_from_quat(rotation()); }
+
+void SceneObject::set_euler_angles(glm::vec3 degrees) { set_rotation(quat_from_euler_degrees(degrees)); }
+
+void SceneObject::look_at(glm::vec3 point, glm::vec3 world_up) {
+  glm::vec3 dir = point - position();
+  if (glm::length(dir) < 1e-6f) return;
+  dir = glm::normalize(dir);
+  glm::vec3 up_axis = world_up;
+  if (glm::length(glm::cross(dir, up_axis)) < 1e-6f) {
+    up_axis = std::abs(dir.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(0, 0, 1);
+  }
+  set_rotation(glm::quatLookAtLH(dir, up_axis));
+}
+
+bool SceneObject::send(const std::string& operation) {
+  bool any = false;
+  // Index walk: an operation may add components to this object.
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    any = components_[i]->call(operation) || any;
+  }
+  return any;
+}
+
+void SceneObject::dont_destroy_on_load() {
+  // Only a root object can survive on its own; take it out of its parent.
+  if (parent_ != nullptr) set_parent(nullptr, true);
+  survives_ = true;
+}
+
+void SceneObject::attach(std::unique_ptr<Component> component) {
+  Component* raw = component.get();
+  raw->object_ = this;
+  components_.push_back(std::move(component));
+  world_.register_component(raw);
+}
+
+glm::quat quat_from_euler_degrees(glm::vec3 degrees) {
+  const glm::vec3 r = glm::radians(degrees);
+  const glm::quat qx = glm::angleAxis(r.x, glm::vec3(1, 0, 0));
+  const glm::quat qy = glm::angleAxis(r.y, glm::vec3(0, 1, 0));
+  const glm::quat qz = glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+  // Applied to a vector: z first, then x, then y.
+  return glm::normalize(qy * qx * qz);
+}
+
+namespace {
+float wrap_degrees(float d) {
+  float w = std::fmod(d, 360.0f);
+  if (w < 0.0f) w += 360.0f;
+  if (w >= 360.0f) w -= 360.0f;
+  return w;
+}
+}  // namespace
+
+glm::vec3 euler_degrees_from_quat(glm::quat q) {
+  // R = Ry * Rx * Rz; read the angles back from the matrix.
+  const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
+  // glm is column-major: m[col][row].
+  const float r12 = m[2][1];  // row 1, col 2 = -sin(x)
+  float x = std::asin(std::clamp(-r12, -1.0f, 1.0f));
+  float y = 0.0f;
+  float z = 0.0f;
+  if (std::abs(r12) < 0.9999f) {
+    y = std::atan2(m[2][0], m[2][2]);  // r02, r22
+    z = std::atan2(m[0][1], m[1][1]);  // r10, r11
+  } else {
+    // Gimbal lock: fold z into y.
+    y = std::atan2(-m[0][2], m[0][0]);
+    z = 0.0f;
+  }
+  return {wrap_degrees(glm::degrees(x)), wrap_degrees(glm::degrees(y)), wrap_degrees(glm::degrees(z))};
+}
+
+}  // namespace engine

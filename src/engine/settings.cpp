@@ -1,0 +1,66 @@
+#include "platform/settings.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+
+namespace {
+std::string trim(const std::string& s) {
+  const auto first = s.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  const auto last = s.find_last_not_of(" \t\r");
+  return s.substr(first, last - first + 1);
+}
+}  // namespace
+
+std::string Settings::get(const std::string& key, const std::string& fallback) const {
+  auto found = values.find(key);
+  return found == values.end() ? fallback : found->second;
+}
+
+double Settings::get_number(const std::string& key, double fallback) const {
+  auto found = values.find(key);
+  if (found == values.end()) return fallback;
+  std::istringstream in(found->second);
+  in.imbue(std::locale::classic());
+  double value = 0.0;
+  if (!(in >> value)) return fallback;
+  return value;
+}
+
+void Settings::set(const std::string& key, const std::string& value) { values[key] = value; }
+
+std::optional<std::string> Settings::read_file(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) return "cannot read settings file " + path;
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    const std::string text = trim(line);
+    if (text.empty() || text[0] == '#') continue;
+    const auto eq = text.find('=');
+    if (eq == std::string::npos) {
+      return path + ":" + std::to_string(number) + ": expected key = value";
+    }
+    const std::string key = trim(text.substr(0, eq));
+    if (key.empty()) return path + ":" + std::to_string(number) + ": empty key";
+    values[key] = trim(text.substr(eq + 1));
+  }
+  return std::nullopt;
+}
+
+std::string Settings::resolved_data_dir() const {
+  if (!data_dir.empty()) return data_dir;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
+    return std::string(xdg) + "/cadre-clash";
+  }
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    return std::string(home) + "/.local/share/cadre-clash";
+  }
+  return "./cadre-clash-data";
+}
+
+}  // namespace engine

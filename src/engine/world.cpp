@@ -1,0 +1,461 @@
+#include "platform/world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ads.h"
+#include "platform/camera.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/prefs.h"
+
+namespace engine {
+
+namespace {
+// Waits are compared with a little slack so that, at a fixed step, a wait of
+// 1.5 s is over on the 90th frame even when the summed steps fall a hair short.
+constexpr double time_slack = 1e-6;
+constexpr float max_real_step = 0.1f;
+}  // namespace
+
+World::World(Settings settings) : settings_(std::move(settings)), random_(settings_.seed) {
+  screen_size_ = {static_cast<float>(settings_.screen_width),
+                  static_cast<float>(settings_.screen_height)};
+}
+
+World::~World() {
+  shutdown();
+  // Objects first (their components unregister from services), then services.
+  for (auto& entry : routines_) entry.handle.destroy();
+  routines_.clear();
+  calls_.clear();
+  components_.clear();
+  unstarted_.clear();
+  waking_.clear();
+  objects_.clear();
+  while (!services_.empty()) services_.pop_back();
+}
+
+void World::shutdown() {
+  if (shut_down_) return;
+  shut_down_ = true;
+  for (auto& entry : services_) entry.service->on_shutdown();
+}
+
+// --- objects ----------------------------------------------------------------
+
+SceneObject& World::create_object(std::string name, SceneObject* parent) {
+  auto owned = std::make_unique<SceneObject>(*this, std::move(name));
+  SceneObject& object = *owned;
+  object.id_ = next_id_++;
+  objects_.push_back(std::move(owned));
+  if (parent != nullptr) {
+    object.parent_ = parent;
+    parent->children_.push_back(&object);
+  }
+  return object;
+}
+
+void World::build(const std::function<void()>& assemble) {
+  ++build_depth_;
+  assemble();
+  --build_depth_;
+  if (build_depth_ > 0) return;
+  // Creation hooks in creation order; a hook may create more objects.
+  for (std::size_t i = 0; i < waking_.size(); ++i) {
+    Component* c = waking_[i];
+    if (c->object_->destroy_pending_ && !c->object_->active_in_hierarchy()) continue;
+    if (c->object_->active_in_hierarchy()) wake(c);
+  }
+  waking_.clear();
+}
+
+SceneObject* World::instantiate(const Template& recipe, SceneObject* parent) {
+  if (!recipe) {
+    log("cannot copy an empty template into the scene");
+    return nullptr;
+  }
+  SceneObject* root = nullptr;
+  build([&] { root = &recipe.build(*this, parent); });
+  return root;
+}
+
+SceneObject* World::instantiate(const Template& recipe, glm::vec3 position, glm::quat rotation,
+                                SceneObject* parent) {
+  if (!recipe) {
+    log("cannot copy an empty template into the scene");
+    return nullptr;
+  }
+  SceneObject* root = nullptr;
+  build([&] {
+    root = &recipe.build(*this, parent);
+    root->set_position(position);
+    root->set_rotation(rotation);
+  });
+  return root;
+}
+
+void World::destroy(SceneObject* object, float delay_seconds) {
+  if (object == nullptr) return;
+  if (delay_seconds > 0.0f) {
+    DelayedCall call{object->lifeline(), nullptr, "destroy", time_ + delay_seconds, {}};
+    Ref<SceneObject> target(object);
+    call.action = [this, target] {
+      if (target) destroy(target.get());
+    };
+    calls_.push_back(std::move(call));
+    return;
+  }
+  object->destroy_pending_ = true;
+  components_dirty_ = true;
+}
+
+SceneObject* World::find_object(std::string_view name) const {
+  for (const auto& object : objects_) {
+    if (!object->destroy_pending_ && object->name == name) return object.get();
+  }
+  return nullptr;
+}
+
+std::vector<SceneObject*> World::objects() const {
+  std::vector<SceneObject*> all;
+  all.reserve(objects_.size());
+  for (const auto& o : objects_) all.push_back(o.get());
+  return all;
+}
+
+void World::register_component(Component* component) {
+  components_.push_back(component);
+  unstarted_.push_back(component);
+  if (build_depth_ > 0) {
+    waking_.push_back(component);
+  } else if (component->object_->active_in_hierarchy()) {
+    wake(component);
+  }
+}
+
+void World::wake(Component* component) {
+  if (component->awoken_) return;
+  component->awoken_ = true;
+  component->awake();
+}
+
+void World::wake_tree(SceneObject& object) {
+  if (!object.active_) return;
+  for (std::size_t i = 0; i < object.components_.size(); ++i) wake(object.components_[i].get());
+  for (std::size_t i = 0; i < object.children_.size(); ++i) wake_tree(*object.children_[i]);
+}
+
+// --- the frame --------------------------------------------------------------
+
+void World::advance_clock() {
+  if (!settings_.real_clock) {
+    delta_time_ = settings_.fixed_step;
+  } else {
+    const auto now = std::chrono::steady_clock::now();
+    if (!clock_started_) {
+      clock_started_ = true;
+      delta_time_ = settings_.fixed_step;
+    } else {
+      const float elapsed = std::chrono::duration<float>(now - last_tick_).count();
+      delta_time_ = std::min(elapsed, max_real_step);
+    }
+    last_tick_ = now;
+  }
+  time_ += delta_time_;
+  ++frame_;
+}
+
+void World::step() {
+  in_frame_ = true;
+  advance_clock();
+
+  // 1. Input snapshot.
+  for (auto& entry : services_) entry.service->on_input();
+  // 2. Completions of finished requests and closed adverts.
+  for (std::size_t i = 0; i < services_.size(); ++i) services_[i].service->on_deliver();
+  auto posted = std::move(posted_);
+  posted_.clear();
+  for (auto& completion : posted) completion();
+  // 3. Start hooks.
+  start_pending();
+  // 4. Per-frame hooks.
+  update_components();
+  // 5. Timed routines and delayed calls.
+  resume_routines();
+  run_delayed_calls();
+  // 6. Animation, tweens, navigation.
+  for (std::size_t i = 0; i < services_.size(); ++i) services_[i].service->on_advance(delta_time_);
+  // 7. End of frame.
+  end_of_frame();
+  in_frame_ = false;
+}
+
+void World::run_frames(int frames) {
+  for (int i = 0; i < frames && !quit_; ++i) step();
+}
+
+void World::run_seconds(double seconds) {
+  const double until = time_ + seconds - time_slack;
+  while (time_ < until && !quit_) step();
+}
+
+void World::start_pending() {
+  // A start hook may create components: those start next frame.
+  std::vector<Component*> pending;
+  pending.swap(unstarted_);
+  std::vector<Component*> still_waiting;
+  for (Component* c : pending) {
+    if (c->started_) continue;
+    SceneObject& object = *c->object_;
+    if (object.destroy_pending_) continue;
+    if (!c->awoken_ || !object.active_in_hierarchy()) {
+      still_waiting.push_back(c);
+      continue;
+    }
+    c->started_ = true;
+    c->start();
+  }
+  // Components registered during the start hooks were appended to unstarted_.
+  still_waiting.insert(still_waiting.end(), unstarted_.begin(), unstarted_.end());
+  unstarted_.swap(still_waiting);
+}
+
+void World::update_components() {
+  const std::size_t count = components_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    SceneObject& object = *c->object_;
+    if (!c->started_ || object.destroy_pending_ || !object.active_in_hierarchy()) continue;
+    c->update();
+  }
+}
+
+void World::resume_routines() {
+  const std::size_t count = routines_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    RoutineEntry& entry = routines_[i];
+    if (!entry.handle || entry.owner->object == nullptr) continue;
+    if (entry.owner->object->destroy_pending_) continue;
+    auto& promise = entry.handle.promise();
+    if (frame_ < promise.resume_frame) continue;
+    if (time_ + time_slack < promise.resume_at) continue;
+    if (promise.ready && !promise.ready()) continue;
+    promise.ready = nullptr;
+    entry.handle.resume();
+    // resume() may have started routines: routines_ may have grown.
+    RoutineEntry& again = routines_[i];
+    if (again.handle.done()) {
+      again.handle.destroy();
+      again.handle = {};
+    }
+  }
+  std::erase_if(routines_, [](const RoutineEntry& e) { return !e.handle; });
+}
+
+void World::run_delayed_calls() {
+  // Calls scheduled by a call run on a later pass of this loop only when due.
+  for (std::size_t i = 0; i < calls_.size(); ++i) {
+    if (calls_[i].due > time_ + time_slack) continue;
+    DelayedCall call = std::move(calls_[i]);
+    calls_.erase(calls_.begin() + static_cast<std::ptrdiff_t>(i));
+    --i;
+    if (call.owner->object == nullptr || call.owner->object->destroy_pending_) continue;
+    if (call.action) {
+      call.action();
+    } else if (!call.component->call(call.operation)) {
+      log("no operation named " + call.operation + " on " + call.owner->object->name);
+    }
+  }
+}
+
+void World::collect_tree(SceneObject* object, std::vector<SceneObject*>& out) {
+  out.push_back(object);
+  for (auto* c : object->children_) collect_tree(c, out);
+}
+
+void World::sweep_destroyed() {
+  std::vector<SceneObject*> doomed;
+  for (auto& o : objects_) {
+    if (o->destroy_pending_) collect_tree(o.get(), doomed);
+  }
+  for (auto* o : doomed) o->destroy_pending_ = true;
+  // Routines and delayed calls of doomed objects end before the objects go.
+  auto dead = [](const std::shared_ptr<Lifeline>& owner) {
+    return owner->object == nullptr || owner->object->destroy_pending_;
+  };
+  for (auto& entry : routines_) {
+    if (entry.handle && dead(entry.owner)) {
+      entry.handle.destroy();
+      entry.handle = {};
+    }
+  }
+  std::erase_if(routines_, [](const RoutineEntry& e) { return !e.handle; });
+  std::erase_if(calls_, [&](const DelayedCall& c) { return dead(c.owner); });
+  auto gone = [](const Component* c) { return c->object_->destroy_pending_; };
+  std::erase_if(components_, gone);
+  std::erase_if(unstarted_, gone);
+  std::erase_if(waking_, gone);
+  for (auto& o : objects_) {
+    if (o->destroy_pending_ && o->parent_ != nullptr && !o->parent_->destroy_pending_) {
+      std::erase(o->parent_->children_, o.get());
+    }
+  }
+  std::vector<std::unique_ptr<SceneObject>> kept;
+  std::vector<std::unique_ptr<SceneObject>> dying;
+  kept.reserve(objects_.size());
+  for (auto& o : objects_) (o->destroy_pending_ ? dying : kept).push_back(std::move(o));
+  objects_ = std::move(kept);
+  // Newest first, so children go before their parents.
+  for (auto it = dying.rbegin(); it != dying.rend(); ++it) it->reset();
+  components_dirty_ = false;
+}
+
+void World::end_of_frame() {
+  if (components_dirty_) sweep_destroyed();
+  if (pending_load_ != nullptr) {
+    const SceneEntry* scene = pending_load_;
+    pending_load_ = nullptr;
+    perform_scene_load(*scene);
+  }
+  for (std::size_t i = 0; i < services_.size(); ++i) services_[i].service->on_end_of_frame();
+}
+
+// --- scenes -----------------------------------------------------------------
+
+void World::register_scene(std::string name, int build_index, SceneBuilder builder) {
+  scenes_.push_back(SceneEntry{std::move(name), build_index, std::move(builder)});
+}
+
+const World::SceneEntry* World::scene_by_name(std::string_view name) const {
+  for (const auto& s : scenes_) {
+    if (s.name == name) return &s;
+  }
+  return nullptr;
+}
+
+const World::SceneEntry* World::scene_by_index(int index) const {
+  for (const auto& s : scenes_) {
+    if (s.build_index == index) return &s;
+  }
+  return nullptr;
+}
+
+bool World::has_scene(std::string_view name) const { return scene_by_name(name) != nullptr; }
+
+void World::load_scene(std::string_view name) {
+  const SceneEntry* scene = scene_by_name(name);
+  if (scene == nullptr) {
+    log("no scene named " + std::string(name));
+    return;
+  }
+  if (in_frame_) {
+    pending_load_ = scene;
+  } else {
+    perform_scene_load(*scene);
+  }
+}
+
+void World::load_scene(int build_index) {
+  const SceneEntry* scene = scene_by_index(build_index);
+  if (scene == nullptr) {
+    log("no scene with build index " + std::to_string(build_index));
+    return;
+  }
+  if (in_frame_) {
+    pending_load_ = scene;
+  } else {
+    perform_scene_load(*scene);
+  }
+}
+
+void World::perform_scene_load(const SceneEntry& scene) {
+  // Everything but the surviving objects (and their children) goes.
+  for (auto& o : objects_) {
+    const SceneObject* root = o.get();
+    while (root->parent_ != nullptr) root = root->parent_;
+    if (!root->survives_) o->destroy_pending_ = true;
+  }
+  sweep_destroyed();
+  active_index_ = scene.build_index;
+  active_name_ = scene.name;
+  ++scene_loads_;
+  build([&] { scene.builder(*this); });
+}
+
+// --- services ---------------------------------------------------------------
+
+void World::add_service(std::type_index key, std::unique_ptr<Service> service) {
+  for (auto& entry : services_) {
+    if (entry.key == key) {
+      entry.service = std::move(service);
+      return;
+    }
+  }
+  // Kept sorted by advance order so frame step 6 runs in the documented order.
+  const int order = service->advance_order();
+  auto at = std::find_if(services_.begin(), services_.end(), [order](const ServiceEntry& e) {
+    return e.service->advance_order() > order;
+  });
+  services_.insert(at, ServiceEntry{key, std::move(service)});
+}
+
+Input& World::input() { return service<Input>(); }
+
+Preferences& World::prefs() {
+  const std::type_index key(typeid(Preferences));
+  for (auto& entry : services_) {
+    if (entry.key == key) return static_cast<Preferences&>(*entry.service);
+  }
+  auto store = make_sqlite_preferences(*this, settings_.resolved_data_dir());
+  Preferences& ref = *store;
+  add_service(key, std::move(store));
+  return ref;
+}
+
+Physics& World::physics() { return service<Physics>(); }
+Advertising& World::ads() { return service<Advertising>(); }
+
+Camera* World::main_camera() const {
+  for (const auto& o : objects_) {
+    if (o->destroy_pending_ || !o->active_in_hierarchy()) continue;
+    if (auto* cam = o->get_component<Camera>(); cam != nullptr && cam->is_main) return cam;
+  }
+  return nullptr;
+}
+
+glm::vec2 World::screen_size() const { return screen_size_; }
+
+void World::set_screen_size(int width, int height) {
+  screen_size_ = {static_cast<float>(std::max(width, 1)), static_cast<float>(std::max(height, 1))};
+}
+
+void World::post(std::function<void()> completion) { posted_.push_back(std::move(completion)); }
+
+void World::request_quit() { quit_ = true; }
+
+// --- routines and delayed calls ----------------------------------------------
+
+void World::schedule_routine(SceneObject& owner, Routine routine) {
+  Routine::Handle handle = routine.release();
+  if (!handle) return;
+  handle.promise().world = this;
+  handle.promise().resume_frame = 0;
+  handle.promise().resume_at = 0.0;
+  // Runs at once up to its first wait.
+  handle.resume();
+  if (handle.done()) {
+    handle.destroy();
+    return;
+  }
+  routines_.push_back(RoutineEntry{owner.lifeline(), handle});
+}
+
+void World::schedule_call(SceneObject& owner, Component& component, std::string operation,
+                          float delay_seconds) {
+  calls_.push_back(DelayedCall{owner.lifeline(), &component, std::move(operation),
+                               time_ + std::max(delay_seconds, 0.0f), {}});
+}
+
+}  // namespace engine

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/service.h"
+
+namespace engine {
+
+// The preference store: integers, floats and strings by key. A missing
+// integer reads 0 and a missing string "". Writes are kept and committed at
+// the end of the frame as one transaction (and on quit), so a killed game
+// leaves exactly the state after some whole frame.
+class Preferences : public Service {
+ public:
+  explicit Preferences(World& world) : Service(world) {}
+  ~Preferences() override = default;
+
+  [[nodiscard]] virtual int get_int(const std::string& key, int fallback = 0) = 0;
+  virtual void set_int(const std::string& key, int value) = 0;
+  [[nodiscard]] virtual float get_float(const std::string& key, float fallback = 0.0f) = 0;
+  virtual void set_float(const std::string& key, float value) = 0;
+  [[nodiscard]] virtual std::string get_string(const std::string& key,
+                                               const std::string& fallback = "") = 0;
+  virtual void set_string(const std::string& key, const std::string& value) = 0;
+  [[nodiscard]] virtual bool has_key(const std::string& key) = 0;
+  virtual void delete_key(const std::string& key) = 0;
+  virtual void delete_all() = 0;
+  // Commits what was written so far now, instead of at the end of the frame.
+  virtual void save() = 0;
+};
+
+// The store of a world: SQLite in `prefs.db` of the data folder.
+std::unique_ptr<Preferences> make_sqlite_preferences(World& world, const std::string& data_dir);
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+// Settings that are not scene data: addresses, time-outs, ad fill, the data
+// folder, window size, random seed, headless or not. They come from one
+// settings file (`key = value` lines, `#` comments) with command-line
+// overrides.
+struct Settings {
+  bool headless = true;
+  std::string data_dir;  // empty: $XDG_DATA_HOME/cadre-clash
+  std::uint64_t seed = 1;
+  float fixed_step = 1.0f / 60.0f;
+  bool real_clock = false;  // real clock clamped to 0.1 s a frame
+  int screen_width = 540;
+  int screen_height = 960;
+  std::map<std::string, std::string> values;  // everything else, by key
+
+  [[nodiscard]] std::string get(const std::string& key, const std::string& fallback = "") const;
+  [[nodiscard]] double get_number(const std::string& key, double fallback) const;
+  void set(const std::string& key, const std::string& value);
+
+  // Reads a settings file; returns an error text, or nothing when it was read.
+  std::optional<std::string> read_file(const std::string& path);
+  // The data folder, with the default applied.
+  [[nodiscard]] std::string resolved_data_dir() const;
+};
+
+}  // namespace engine

@@ -1,0 +1,232 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/object.h"
+#include "platform/random.h"
+#include "platform/routine.h"
+#include "platform/service.h"
+#include "platform/settings.h"
+
+namespace engine {
+
+class Input;
+class Preferences;
+class Physics;
+class Advertising;
+class Camera;
+
+// A template object: a recipe that builds a fresh object tree under a parent
+// (or at the root) with its own placement. Copying it into the scene runs it.
+struct Template {
+  std::string name;
+  std::function<SceneObject&(World&, SceneObject* parent)> build;
+  explicit operator bool() const { return static_cast<bool>(build); }
+};
+
+// The engine: objects, the frame loop, routines, scenes and services.
+//
+// One frame, in this order:
+//   1. input snapshot (pointer pressed / held / released this frame, keys);
+//   2. completions of finished web requests and closed adverts are delivered;
+//   3. start() of every active component that has not started yet;
+//   4. update() of every active component, in creation order;
+//   5. timed routines whose wait is over resume; delayed calls that are due run;
+//   6. animation (its events call operations), tweens, navigation advance;
+//   7. end of frame: pending destroys happen, a requested scene load happens,
+//      the preference store commits what this frame wrote.
+// Creation hooks run when an object is created or first activated; a scene
+// load creates every object of the new scene (creation hooks in order) before
+// any start hook.
+class World {
+ public:
+  explicit World(Settings settings = {});
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+  ~World();
+
+  [[nodiscard]] const Settings& settings() const { return settings_; }
+
+  // --- objects -------------------------------------------------------------
+  // Creates an object. Outside a build its components wake as they are added;
+  // inside one (scene assembly, template copies) they wake when it ends.
+  SceneObject& create_object(std::string name, SceneObject* parent = nullptr);
+  // Copies a template into the scene at its own placement, or at a world
+  // position and rotation, under a parent.
+  SceneObject* instantiate(const Template& recipe, SceneObject* parent = nullptr);
+  SceneObject* instantiate(const Template& recipe, glm::vec3 position, glm::quat rotation,
+                           SceneObject* parent = nullptr);
+  // Takes effect at the end of the frame; a delay makes it a delayed call.
+  void destroy(SceneObject* object, float delay_seconds = 0.0f);
+
+  // Runs `assemble` as one build: the creation hooks of everything it creates
+  // run after it returns, in creation order.
+  void build(const std::function<void()>& assemble);
+
+  // The single component of a type on an active object of the scene.
+  template <class T>
+  [[nodiscard]] T* find_object_of_type(bool include_inactive = false) const {
+    for (const auto& object : objects_) {
+      if (object->destroy_pending_) continue;
+      if (!include_inactive && !object->active_in_hierarchy()) continue;
+      if (auto* c = object->get_component<T>()) return c;
+    }
+    return nullptr;
+  }
+  template <class T>
+  [[nodiscard]] std::vector<T*> find_objects_of_type(bool include_inactive = false) const {
+    std::vector<T*> found;
+    for (const auto& object : objects_) {
+      if (object->destroy_pending_) continue;
+      if (!include_inactive && !object->active_in_hierarchy()) continue;
+      for (const auto& c : object->components()) {
+        if (auto* typed = dynamic_cast<T*>(c.get())) found.push_back(typed);
+      }
+    }
+    return found;
+  }
+  // The first object of that name (active or not), or null.
+  [[nodiscard]] SceneObject* find_object(std::string_view name) const;
+  [[nodiscard]] std::vector<SceneObject*> objects() const;
+  [[nodiscard]] std::size_t object_count() const { return objects_.size(); }
+
+  // --- the frame -----------------------------------------------------------
+  void step();
+  void run_frames(int frames);
+  // Steps frames until `seconds` of game time have passed.
+  void run_seconds(double seconds);
+  [[nodiscard]] float delta_time() const { return delta_time_; }
+  [[nodiscard]] double time() const { return time_; }
+  [[nodiscard]] std::uint64_t frame_count() const { return frame_; }
+
+  // --- scenes --------------------------------------------------------------
+  using SceneBuilder = std::function<void(World&)>;
+  void register_scene(std::string name, int build_index, SceneBuilder builder);
+  // Loads at the end of the current frame (or at once when no frame runs).
+  void load_scene(std::string_view name);
+  void load_scene(int build_index);
+  [[nodiscard]] int active_scene_index() const { return active_index_; }
+  [[nodiscard]] const std::string& active_scene_name() const { return active_name_; }
+  [[nodiscard]] bool has_scene(std::string_view name) const;
+  [[nodiscard]] int scene_loads() const { return scene_loads_; }
+
+  // --- services ------------------------------------------------------------
+  // A service of this world, created on first use.
+  template <class S>
+  S& service() {
+    const std::type_index key(typeid(S));
+    for (auto& entry : services_) {
+      if (entry.key == key) return static_cast<S&>(*entry.service);
+    }
+    auto made = std::make_unique<S>(*this);
+    S& ref = *made;
+    add_service(key, std::move(made));
+    return ref;
+  }
+  // Installs a specific implementation of a service type (backends).
+  template <class S>
+  void install_service(std::unique_ptr<S> implementation) {
+    add_service(std::type_index(typeid(S)), std::move(implementation));
+  }
+  Input& input();
+  Preferences& prefs();
+  Physics& physics();
+  Advertising& ads();
+  Random& random() { return random_; }
+  [[nodiscard]] Camera* main_camera() const;
+  [[nodiscard]] glm::vec2 screen_size() const;
+  void set_screen_size(int width, int height);
+
+  // Runs a function on the main thread at frame step 2 (completions).
+  void post(std::function<void()> completion);
+
+  void request_quit();
+  [[nodiscard]] bool quit_requested() const { return quit_; }
+  // Commits and closes what must not be lost; the destructor calls it too.
+  void shutdown();
+
+  // --- used by components and routines -------------------------------------
+  void schedule_routine(SceneObject& owner, Routine routine);
+  void schedule_call(SceneObject& owner, Component& component, std::string operation,
+                     float delay_seconds);
+  [[nodiscard]] std::size_t routine_count() const { return routines_.size(); }
+
+ private:
+  friend class SceneObject;
+  struct ServiceEntry {
+    std::type_index key;
+    std::unique_ptr<Service> service;
+  };
+  struct RoutineEntry {
+    std::shared_ptr<Lifeline> owner;
+    Routine::Handle handle;
+  };
+  struct DelayedCall {
+    std::shared_ptr<Lifeline> owner;
+    Component* component;
+    std::string operation;
+    double due;
+    std::function<void()> action;  // set for delayed destroys
+  };
+  struct SceneEntry {
+    std::string name;
+    int build_index;
+    SceneBuilder builder;
+  };
+
+  void add_service(std::type_index key, std::unique_ptr<Service> service);
+  void register_component(Component* component);
+  void wake(Component* component);
+  void wake_tree(SceneObject& object);
+  void start_pending();
+  void update_components();
+  void resume_routines();
+  void run_delayed_calls();
+  void end_of_frame();
+  void sweep_destroyed();
+  void collect_tree(SceneObject* object, std::vector<SceneObject*>& out);
+  void perform_scene_load(const SceneEntry& scene);
+  [[nodiscard]] const SceneEntry* scene_by_name(std::string_view name) const;
+  [[nodiscard]] const SceneEntry* scene_by_index(int index) const;
+  void advance_clock();
+
+  Settings settings_;
+  Random random_;
+  std::vector<std::unique_ptr<SceneObject>> objects_;  // creation order
+  std::vector<Component*> components_;                 // creation order
+  std::vector<Component*> unstarted_;
+  std::vector<Component*> waking_;  // created inside a build
+  std::vector<ServiceEntry> services_;
+  std::vector<RoutineEntry> routines_;
+  std::vector<DelayedCall> calls_;
+  std::vector<std::function<void()>> posted_;
+  std::vector<SceneEntry> scenes_;
+  const SceneEntry* pending_load_ = nullptr;
+  int build_depth_ = 0;
+  bool in_frame_ = false;
+  bool components_dirty_ = false;
+  bool quit_ = false;
+  bool shut_down_ = false;
+  std::uint64_t next_id_ = 1;
+  std::uint64_t frame_ = 0;
+  double time_ = 0.0;
+  float delta_time_ = 0.0f;
+  std::chrono::steady_clock::time_point last_tick_{};
+  bool clock_started_ = false;
+  int active_index_ = -1;
+  std::string active_name_;
+  int scene_loads_ = 0;
+  glm::vec2 screen_size_{540.0f, 960.0f};
+};
+
+}  // namespace engine

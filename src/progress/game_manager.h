@@ -1,0 +1,63 @@
+#pragma once
+
+#include <string>
+
+#include "platform/object.h"
+
+namespace engine {
+class Preferences;
+}
+
+namespace game {
+
+// The player's lasting progress. Nothing is kept in memory: every accessor
+// reads or writes one preference key at the moment it is called, so every
+// part of the game sees a change at once and it survives a restart.
+class GameManager : public engine::Component {
+ public:
+  // The shared live instance; the first one created survives every load.
+  static engine::Ref<GameManager> instance;
+
+  void awake() override;
+  void start() override;
+  void update() override;
+
+  [[nodiscard]] int getlevel() const;
+  void setLevel(int lv);
+  [[nodiscard]] int getcoin() const;
+  void setcoin(int nbr);
+  [[nodiscard]] int get_actual_coin_monster() const;
+  void set_actual_coin_monster(int nbr);
+  [[nodiscard]] int get_actual_coin_warrior() const;
+  void set_actual_coin_warrior(int nbr);
+  [[nodiscard]] int get_count_active_monster() const;
+  void set_count_active_monster(int nbr);
+  [[nodiscard]] int get_count_active_warrior() const;
+  void set_count_active_warrior(int nbr);
+  [[nodiscard]] int get_sound() const;
+  void set_sound(int sd);
+  [[nodiscard]] int get_vibration() const;
+  void set_vibration(int vb);
+  [[nodiscard]] std::string get_name_from_server() const;
+  void set_name_from_server(const std::string& name);
+  [[nodiscard]] std::string get_ID_from_server() const;
+  void set_ID_from_server(const std::string& id);
+  [[nodiscard]] int get_save_monster(int index) const;
+  void set_save_monster(int index, int type);
+  [[nodiscard]] int get_save_warrior(int index) const;
+  void set_save_warrior(int index, int type);
+  void save_monster_details();
+  void save_warrior_details();
+
+  // Writes the first-run defaults when the first-run marker is missing.
+  void onstartfirsttime();
+  // Forgets the first run and reloads the active scene; the next GameManager
+  // created writes the defaults again.
+  void resetall();
+
+ private:
+  [[nodiscard]] engine::Preferences& prefs() const;
+  void reload_active_scene();
+};
+
+}  // namespace game

@@ -1,0 +1,20 @@
+#include "scenes/scenes.h"
+
+#include "platform/world.h"
+#include "progress/game_manager.h"
+
+namespace game {
+
+namespace {
+// The first screen: for now it holds the progress store.
+void build_start_scene(engine::World& world) {
+  auto& manager = world.create_object("GameManager");
+  manager.add_component<GameManager>();
+}
+}  // namespace
+
+void register_scenes(engine::World& world) {
+  world.register_scene(start_scene_name, start_scene_index, build_start_scene);
+}
+
+}  // namespace game

@@ -1,0 +1,18 @@
+#pragma once
+
+namespace engine {
+class World;
+}
+
+namespace game {
+
+// Scene names and build indices the game loads.
+inline constexpr const char* start_scene_name = "start";
+inline constexpr int start_scene_index = 0;
+inline constexpr const char* level_scene_name = "levels";
+inline constexpr int level_scene_index = 1;
+
+// Registers every scene of the game with the world.
+void register_scenes(engine::World& world);
+
+}  // namespace game

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/settings.h"
+#include "platform/world.h"
+
+namespace testing_support {
+
+// A temporary folder, removed with everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  ~TempDir();
+  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+  [[nodiscard]] std::string str() const { return path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Headless settings over a data folder, fixed step 1/60 s, seed 1.
+engine::Settings headless_settings(const std::string& data_dir, std::uint64_t seed = 1);
+
+// A headless world with the game's scenes registered (nothing loaded yet).
+std::unique_ptr<engine::World> make_game_world(const std::string& data_dir, std::uint64_t seed = 1);
+
+}  // namespace testing_support
