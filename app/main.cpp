@@ -1,1 +1,24 @@
-int main() { return 0; }
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/runner.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const app::ParseResult parsed = app::parse_command_line(args);
+  if (!parsed.error.empty()) {
+    std::cerr << "cadre-clash: " << parsed.error << "\n" << app::usage_text();
+    return 2;
+  }
+  if (parsed.options.show_help) {
+    std::cout << app::usage_text();
+    return 0;
+  }
+  if (parsed.options.show_version) {
+    std::cout << "cadre-clash " << CADRE_VERSION << "\n";
+    return 0;
+  }
+  return app::run(parsed.options);
+}

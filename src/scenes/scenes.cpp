@@ -13,6 +13,11 @@ void build_start_scene(engine::World& world) {
 }
 }  // namespace
 
+std::optional<glm::vec2> locate_button(engine::World& /*world*/, const std::string& /*name*/) {
+  // The interface's buttons answer here once the level scene has them.
+  return std::nullopt;
+}
+
 void register_scenes(engine::World& world) {
   world.register_scene(start_scene_name, start_scene_index, build_start_scene);
 }

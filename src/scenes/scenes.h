@@ -1,5 +1,10 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
+#include <glm/glm.hpp>
+
 namespace engine {
 class World;
 }
@@ -14,5 +19,9 @@ inline constexpr int level_scene_index = 1;
 
 // Registers every scene of the game with the world.
 void register_scenes(engine::World& world);
+
+// The on-screen centre of a clickable button of the running scene, found by
+// its object name; nothing when no such button is shown.
+std::optional<glm::vec2> locate_button(engine::World& world, const std::string& name);
 
 }  // namespace game

@@ -1,0 +1,132 @@
+#include "app/command_line.h"
+
+#include <charconv>
+#include <cstdint>
+
+namespace app {
+
+namespace {
+
+template <class T>
+bool parse_number(const std::string& text, T& out) {
+  const char* begin = text.data();
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(begin, end, out);
+  return ec == std::errc() && ptr == end;
+}
+
+bool parse_float(const std::string& text, float& out) {
+  try {
+    std::size_t used = 0;
+    out = std::stof(text, &used);
+    return used == text.size();
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+std::string usage_text() {
+  return "usage: cadre-clash [--headless] [--data-dir DIR] [--scene NAME] [--frames N]\n"
+         "                   [--seed N] [--fixed-step S] [--settings FILE] [--set KEY=VALUE]\n"
+         "                   [--script FILE] [--screenshot-dir DIR] [--frame-stats FILE]\n"
+         "                   [--help] [--version]\n";
+}
+
+ParseResult parse_command_line(const std::vector<std::string>& args) {
+  ParseResult result;
+  Options& o = result.options;
+  o.settings.headless = false;
+
+  // The settings file first, so that every other flag overrides it.
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--settings") {
+      if (i + 1 >= args.size()) {
+        result.error = "--settings needs a file";
+        return result;
+      }
+      if (auto err = o.settings.read_file(args[i + 1])) {
+        result.error = *err;
+        return result;
+      }
+      if (auto seed = o.settings.get("seed"); !seed.empty()) {
+        if (!parse_number(seed, o.settings.seed)) {
+          result.error = "setting seed is not a whole number: " + seed;
+          return result;
+        }
+      }
+      if (auto dir = o.settings.get("data_dir"); !dir.empty()) o.settings.data_dir = dir;
+    }
+  }
+
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& flag = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+        result.error = flag + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (flag == "--headless") {
+      o.settings.headless = true;
+    } else if (flag == "--help" || flag == "-h") {
+      o.show_help = true;
+    } else if (flag == "--version") {
+      o.show_version = true;
+    } else if (flag == "--settings") {
+      if (!value(v)) return result;  // already read above
+    } else if (flag == "--data-dir") {
+      if (!value(o.settings.data_dir)) return result;
+    } else if (flag == "--scene") {
+      if (!value(o.scene)) return result;
+    } else if (flag == "--script") {
+      if (!value(o.script_path)) return result;
+    } else if (flag == "--screenshot-dir") {
+      if (!value(o.screenshot_dir)) return result;
+    } else if (flag == "--frame-stats") {
+      if (!value(o.frame_stats_path)) return result;
+    } else if (flag == "--frames") {
+      if (!value(v)) return result;
+      long frames = 0;
+      if (!parse_number(v, frames) || frames < 0) {
+        result.error = "--frames takes a whole number of frames, not " + v;
+        return result;
+      }
+      o.frames = frames;
+    } else if (flag == "--seed") {
+      if (!value(v)) return result;
+      if (!parse_number(v, o.settings.seed)) {
+        result.error = "--seed takes a whole number, not " + v;
+        return result;
+      }
+    } else if (flag == "--fixed-step") {
+      if (!value(v)) return result;
+      float step = 0.0f;
+      if (!parse_float(v, step) || !(step > 0.0f) || step > 1.0f) {
+        result.error = "--fixed-step takes seconds above 0 and at most 1, not " + v;
+        return result;
+      }
+      o.settings.fixed_step = step;
+    } else if (flag == "--set") {
+      if (!value(v)) return result;
+      const auto eq = v.find('=');
+      if (eq == std::string::npos || eq == 0) {
+        result.error = "--set takes KEY=VALUE, not " + v;
+        return result;
+      }
+      o.settings.set(v.substr(0, eq), v.substr(eq + 1));
+    } else {
+      result.error = "unknown flag " + flag;
+      return result;
+    }
+  }
+  // The desktop runs on the real clock; headless runs step a fixed clock.
+  o.settings.real_clock = !o.settings.headless;
+  return result;
+}
+
+}  // namespace app

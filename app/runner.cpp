@@ -1,0 +1,76 @@
+#include "app/runner.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include "app/script.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/world.h"
+#include "scenes/scenes.h"
+
+namespace app {
+
+namespace {
+
+bool load_first_scene(engine::World& world, const Options& options) {
+  const std::string scene = options.scene.empty() ? game::start_scene_name : options.scene;
+  if (!world.has_scene(scene)) {
+    std::cerr << "cadre-clash: no scene named " << scene << "\n";
+    return false;
+  }
+  world.load_scene(scene);
+  return true;
+}
+
+}  // namespace
+
+int run_headless(const Options& options) {
+  std::vector<ScriptLine> lines;
+  if (!options.script_path.empty()) {
+    ParsedScript script = read_script(options.script_path);
+    if (!script.error.empty()) {
+      std::cerr << "cadre-clash: " << script.error << "\n";
+      return 2;
+    }
+    lines = std::move(script.lines);
+  }
+  const bool scripted = !options.script_path.empty();
+
+  engine::World world(options.settings);
+  game::register_scenes(world);
+  if (!load_first_scene(world, options)) return 2;
+
+  ScriptPlayer player(std::move(lines));
+  player.locate_button = game::locate_button;
+  long frames = 0;
+  int exit_code = 0;
+  for (;;) {
+    if (options.frames && frames >= *options.frames) break;
+    if (world.quit_requested()) break;
+    if (scripted && !options.frames && player.finished() && world.input().idle()) break;
+    if (auto err = player.before_frame(world)) {
+      std::cerr << "cadre-clash: " << *err << "\n";
+      exit_code = 3;
+      break;
+    }
+    world.step();
+    ++frames;
+  }
+  world.shutdown();
+  return exit_code;
+}
+
+int run(const Options& options) {
+  if (!options.settings.headless) {
+    // The window comes later; until then the game runs headless.
+    std::cout << "cadre-clash: no window in this build yet, running headless\n";
+    Options headless = options;
+    headless.settings.headless = true;
+    headless.settings.real_clock = false;
+    return run_headless(headless);
+  }
+  return run_headless(options);
+}
+
+}  // namespace app
