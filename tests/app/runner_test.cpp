@@ -1,0 +1,76 @@
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/prefs.h"
+#include "platform/world.h"
+#include "support/process.h"
+#include "support/test_world.h"
+
+namespace {
+
+using testing_support::game_program;
+using testing_support::run_program;
+
+TEST(HeadlessRunner, FreshDataFolderHoldsExactlyTheFirstRunKeys) {
+  testing_support::TempDir dir;
+  const auto run = run_program(game_program(), {"--headless", "--data-dir", dir.str(), "--frames", "5"});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  ASSERT_TRUE(std::filesystem::exists(dir.path() / "prefs.db"));
+  engine::World world(testing_support::headless_settings(dir.str()));
+  auto& prefs = world.prefs();
+  // 9 integers, 2 strings and two keys for each of the 15 cells.
+  int cell_keys = 0;
+  for (int i = 0; i < 40; ++i) {
+    cell_keys += prefs.has_key("monster_type" + std::to_string(i)) ? 1 : 0;
+    cell_keys += prefs.has_key("warrior_type" + std::to_string(i)) ? 1 : 0;
+  }
+  EXPECT_EQ(cell_keys, 30);
+  EXPECT_EQ(prefs.get_int("monster_type2"), 1);
+  EXPECT_EQ(prefs.get_int("warrior_type12"), 1);
+  EXPECT_EQ(prefs.get_int("coin_monster"), 4);
+  EXPECT_EQ(prefs.get_string("ID_server"), "none");
+}
+
+struct BadRun {
+  const char* what;
+  std::vector<std::string> args;
+  const char* message;
+};
+
+TEST(HeadlessRunner, BadFlagsAndScriptLinesStopBeforeAnyFrame) {
+  testing_support::TempDir dir;
+  const std::string script = (dir.path() / "bad.txt").string();
+  std::ofstream(script) << "wait 2\npress 10 20\nrelease\nwiggle 3\n";
+  const std::string missing = (dir.path() / "none.txt").string();
+  const std::string data = (dir.path() / "data").string();
+  const BadRun cases[] = {
+      {"unknown flag", {"--headless", "--data-dir", data, "--warp"}, "unknown flag --warp"},
+      {"frames not a number", {"--headless", "--data-dir", data, "--frames", "ten"}, "--frames"},
+      {"flag without value", {"--headless", "--data-dir", data, "--seed"}, "--seed needs a value"},
+      {"bad step", {"--headless", "--data-dir", data, "--fixed-step", "0"}, "--fixed-step"},
+      {"unknown script line", {"--headless", "--data-dir", data, "--script", script}, "line 4"},
+      {"missing script", {"--headless", "--data-dir", data, "--script", missing}, "cannot read script"},
+      {"unknown scene", {"--headless", "--data-dir", data, "--scene", "moon"}, "no scene named moon"},
+  };
+  for (const auto& c : cases) {
+    const auto run = run_program(game_program(), c.args);
+    EXPECT_NE(run.exit_code, 0) << c.what;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << c.what << ": " << run.output;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(data) / "prefs.db")) << c.what;
+  }
+}
+
+TEST(HeadlessRunner, ScriptedKeyActsInTheGame) {
+  testing_support::TempDir dir;
+  const std::string script = (dir.path() / "rich.txt").string();
+  std::ofstream(script) << "# the developer key U fills the purse\nwait 2\nkey U\nwait 2\n";
+  const auto run = run_program(game_program(),
+                               {"--headless", "--data-dir", dir.str(), "--script", script});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  engine::World world(testing_support::headless_settings(dir.str()));
+  EXPECT_EQ(world.prefs().get_int("coin"), 50000000);
+}
+
+}  // namespace

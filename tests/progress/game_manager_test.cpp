@@ -1,0 +1,156 @@
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/ads.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/world.h"
+#include "progress/game_manager.h"
+#include "scenes/scenes.h"
+#include "support/test_world.h"
+
+namespace {
+
+using game::GameManager;
+
+const std::map<std::string, int> first_run_ints = {
+    {"level_general", 0}, {"firsttime_genaral", 0}, {"coin", 0},        {"count_warrior", 1},
+    {"count_monster", 1}, {"coin_warrior", 4},      {"coin_monster", 4}, {"sound", 1},
+    {"vibration", 1}};
+
+class GameManagerTest : public ::testing::Test {
+ protected:
+  testing_support::TempDir dir;
+  std::unique_ptr<engine::World> world = testing_support::make_game_world(dir.str());
+
+  void boot() {
+    world->load_scene(game::start_scene_name);
+    world->step();
+  }
+  engine::Preferences& prefs() { return world->prefs(); }
+  void restart() {
+    world.reset();
+    world = testing_support::make_game_world(dir.str());
+  }
+};
+
+TEST_F(GameManagerTest, FreshInstallWritesExactlyTheFirstRunValues) {
+  boot();
+  for (const auto& [key, value] : first_run_ints) {
+    EXPECT_TRUE(prefs().has_key(key)) << key;
+    EXPECT_EQ(prefs().get_int(key), value) << key;
+  }
+  EXPECT_EQ(prefs().get_string("name_server"), "none");
+  EXPECT_EQ(prefs().get_string("ID_server"), "none");
+  for (int i = 0; i < 15; ++i) {
+    EXPECT_EQ(prefs().get_int("monster_type" + std::to_string(i)), i == 2 ? 1 : 0) << i;
+    EXPECT_EQ(prefs().get_int("warrior_type" + std::to_string(i)), i == 12 ? 1 : 0) << i;
+    EXPECT_TRUE(prefs().has_key("monster_type" + std::to_string(i)));
+  }
+  // Cell keys stop at 14: a cell index of 15 or more reads as an empty cell.
+  EXPECT_FALSE(prefs().has_key("monster_type15"));
+  EXPECT_EQ(GameManager::instance->get_save_monster(15), 0);
+  EXPECT_EQ(GameManager::instance->get_save_warrior(20), 0);
+}
+
+TEST_F(GameManagerTest, LaterLaunchRewritesNothingWhileTheMarkerExists) {
+  boot();
+  auto& gm = *GameManager::instance;
+  gm.setcoin(0);
+  gm.set_actual_coin_monster(0);
+  gm.set_save_monster(2, 0);
+  gm.set_sound(0);
+  world->step();
+  restart();
+  boot();
+  auto& again = *GameManager::instance;
+  EXPECT_EQ(again.getcoin(), 0);
+  EXPECT_EQ(again.get_actual_coin_monster(), 0);
+  EXPECT_EQ(again.get_save_monster(2), 0);
+  EXPECT_EQ(again.get_sound(), 0);
+}
+
+TEST_F(GameManagerTest, CellKeysAppendThePlainDecimalIndex) {
+  boot();
+  auto& gm = *GameManager::instance;
+  gm.set_save_monster(10, 7);
+  gm.set_save_warrior(12, 3);
+  EXPECT_EQ(prefs().get_int("monster_type10"), 7);
+  EXPECT_EQ(prefs().get_int("warrior_type12"), 3);
+  EXPECT_EQ(gm.get_save_monster(10), 7);
+}
+
+TEST_F(GameManagerTest, SecondCopyRemovesItselfButStillRunsTheFirstRunCheck) {
+  boot();
+  GameManager* first = GameManager::instance.get();
+  ASSERT_NE(first, nullptr);
+  prefs().delete_key("firsttime_genaral");
+  prefs().set_int("coin", 999);
+  // Loading the scene again brings a second GameManager.
+  world->load_scene(game::start_scene_name);
+  // Its creation hook already wrote the defaults, before any start hook.
+  EXPECT_EQ(prefs().get_int("coin"), 0);
+  world->step();
+  EXPECT_EQ(GameManager::instance.get(), first);
+  EXPECT_EQ(world->find_objects_of_type<GameManager>().size(), 1u);
+}
+
+TEST_F(GameManagerTest, ResetThenTheNextCreationRestoresEveryDefault) {
+  boot();
+  auto& gm = *GameManager::instance;
+  gm.setcoin(1234);
+  gm.setLevel(7);
+  gm.set_save_monster(2, 0);
+  gm.set_save_monster(5, 9);
+  gm.resetall();
+  // The start scene holds a GameManager: its copy's creation restored everything.
+  EXPECT_EQ(gm.getcoin(), 0);
+  EXPECT_EQ(gm.getlevel(), 0);
+  EXPECT_EQ(gm.get_save_monster(2), 1);
+  EXPECT_EQ(gm.get_save_monster(5), 0);
+  EXPECT_TRUE(prefs().has_key("firsttime_genaral"));
+}
+
+TEST_F(GameManagerTest, DeveloperKeys) {
+  boot();
+  auto& gm = *GameManager::instance;
+  gm.setcoin(17);
+  const int loads = world->scene_loads();
+
+  world->input().feed_key(engine::Key::U);
+  world->step();
+  EXPECT_EQ(gm.getcoin(), 50000000);
+  EXPECT_EQ(world->scene_loads(), loads + 1);
+
+  engine::clear_log();
+  world->input().feed_key(engine::Key::M);
+  world->step();
+  EXPECT_EQ(gm.get_count_active_warrior(), 2);
+  EXPECT_EQ(engine::log_count("2"), 1);
+  EXPECT_EQ(world->scene_loads(), loads + 2);
+
+  world->input().feed_key(engine::Key::N);
+  world->step();
+  EXPECT_EQ(gm.getlevel(), 1);
+  EXPECT_EQ(world->scene_loads(), loads + 3);
+
+  world->input().feed_key(engine::Key::R);
+  world->step();
+  EXPECT_EQ(gm.getlevel(), 0);
+  EXPECT_EQ(gm.getcoin(), 0);
+}
+
+TEST_F(GameManagerTest, StartAsksTheAdvertPackageToInitialiseOnce) {
+  boot();
+  EXPECT_TRUE(world->ads().initialised());
+  const int requests = world->ads().initialise_requests();
+  world->load_scene(game::start_scene_name);
+  world->run_frames(2);
+  // The duplicate removed itself before its start hook: no new request.
+  EXPECT_EQ(world->ads().initialise_requests(), requests);
+}
+
+}  // namespace
