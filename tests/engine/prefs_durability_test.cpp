@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/world.h"
+#include "support/test_world.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kWriter = CADRE_BINARY_DIR "/tests/prefs_writer";
+
+struct Writer {
+  pid_t pid = -1;
+  int out = -1;  // its standard output
+};
+
+Writer start_writer(const std::string& data_dir) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    dup2(pipe_ends[1], STDOUT_FILENO);
+    close(pipe_ends[0]);
+    close(pipe_ends[1]);
+    execl(kWriter, kWriter, data_dir.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipe_ends[1]);
+  return {pid, pipe_ends[0]};
+}
+
+// Reads the writer's output until its "ready" line (its first frame is
+// committed) or until the time-out.
+bool wait_until_ready(int out, std::chrono::milliseconds limit) {
+  std::string seen;
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < until) {
+    pollfd watch{out, POLLIN, 0};
+    if (poll(&watch, 1, 100) <= 0) continue;
+    char chunk[256];
+    const ssize_t got = read(out, chunk, sizeof chunk);
+    if (got <= 0) return false;
+    seen.append(chunk, static_cast<std::size_t>(got));
+    if (seen.find("ready\n") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// A writer saves a 30-key board every frame; killed at many different moments
+// it always leaves the board of one whole frame, and a later frame than the
+// run before it.
+TEST(PrefsDurability, KilledWriterAlwaysLeavesOneWholeFrame) {
+  ASSERT_TRUE(fs::exists(kWriter)) << kWriter;
+  testing_support::TempDir dir;
+  std::vector<int> delays_ms;
+  for (int i = 0; i < 25; ++i) delays_ms.push_back(i * 6);
+  std::shuffle(delays_ms.begin(), delays_ms.end(), std::mt19937(20240611));
+
+  engine::set_log_echo(false);
+  int previous = 0;
+  for (const int delay : delays_ms) {
+    SCOPED_TRACE("killed " + std::to_string(delay) + " ms after its first frame");
+    const Writer writer = start_writer(dir.str());
+    ASSERT_GT(writer.pid, 0);
+    const bool ready = wait_until_ready(writer.out, std::chrono::seconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    kill(writer.pid, SIGKILL);
+    int status = 0;
+    waitpid(writer.pid, &status, 0);
+    close(writer.out);
+    ASSERT_TRUE(ready);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer ended itself";
+
+    engine::clear_log();
+    engine::World world(testing_support::headless_settings(dir.str()));
+    engine::Preferences& prefs = world.prefs();
+    const int frame = prefs.get_int("monster_type0");
+    EXPECT_GT(frame, previous);
+    for (int cell = 0; cell < 15; ++cell) {
+      EXPECT_EQ(prefs.get_int("monster_type" + std::to_string(cell)), frame) << cell;
+      EXPECT_EQ(prefs.get_int("warrior_type" + std::to_string(cell)), frame) << cell;
+    }
+    EXPECT_EQ(prefs.get_string("board_frame"), std::to_string(frame));
+    EXPECT_TRUE(engine::log_lines().empty()) << engine::log_lines().front();
+    previous = frame;
+  }
+  engine::set_log_echo(true);
+}
+
+}  // namespace
