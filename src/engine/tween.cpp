@@ -1,0 +1,80 @@
+#include "platform/tween.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include <glm/gtc/quaternion.hpp>
+
+namespace engine {
+
+namespace {
+
+constexpr float flat_epsilon = 1e-6f;
+
+// Into (-180, 180].
+float shortest_degrees(float degrees) {
+  float d = std::fmod(degrees, 360.0f);
+  if (d > 180.0f) d -= 360.0f;
+  if (d <= -180.0f) d += 360.0f;
+  return d;
+}
+
+// None for a direction straight up or down.
+std::optional<float> heading_of(glm::vec3 direction) {
+  if (std::abs(direction.x) < flat_epsilon && std::abs(direction.z) < flat_epsilon) return {};
+  return glm::degrees(std::atan2(direction.x, direction.z));
+}
+
+// Turns the object about the world's vertical axis so that its heading
+// becomes `degrees`; a rotation about y keeps its tilt and roll as they are.
+void set_heading(SceneObject& object, float degrees) {
+  const float change = shortest_degrees(degrees - heading_degrees(object));
+  if (change == 0.0f) return;
+  const glm::quat yaw = glm::angleAxis(glm::radians(change), glm::vec3(0.0f, 1.0f, 0.0f));
+  object.set_rotation(yaw * object.rotation());
+}
+
+}  // namespace
+
+float heading_degrees(const SceneObject& object) {
+  const glm::quat rotation = object.rotation();
+  const glm::vec3 forward = rotation * glm::vec3(0.0f, 0.0f, 1.0f);
+  if (auto heading = heading_of(forward)) return *heading;
+  // Facing straight down (or up), the up axis points along the heading (or against it).
+  const glm::vec3 up = rotation * glm::vec3(0.0f, 1.0f, 0.0f);
+  return heading_of(forward.y < 0.0f ? up : -up).value_or(0.0f);
+}
+
+void Tweens::look_at_y(SceneObject& object, glm::vec3 point, float duration) {
+  const glm::vec3 to_point = point - object.position();
+  const float from = heading_degrees(object);
+  const float target = heading_of(to_point).value_or(from);
+  Turn turn{Ref<SceneObject>(&object), from, shortest_degrees(target - from),
+            std::isfinite(duration) ? std::max(duration, 0.0f) : 0.0f, 0.0f};
+  auto same = std::find_if(turns_.begin(), turns_.end(),
+                           [&](const Turn& t) { return t.object.get() == &object; });
+  if (same != turns_.end()) {
+    *same = turn;
+  } else {
+    turns_.push_back(turn);
+  }
+}
+
+bool Tweens::is_turning(const SceneObject& object) const {
+  return std::any_of(turns_.begin(), turns_.end(),
+                     [&](const Turn& t) { return t.object.get() == &object; });
+}
+
+void Tweens::on_advance(float dt) {
+  for (auto& turn : turns_) {
+    SceneObject* object = turn.object.get();
+    if (object == nullptr) continue;
+    turn.elapsed += std::max(dt, 0.0f);
+    const float k = turn.duration > 0.0f ? std::min(turn.elapsed / turn.duration, 1.0f) : 1.0f;
+    set_heading(*object, turn.from_degrees + turn.delta_degrees * k);
+  }
+  std::erase_if(turns_, [](const Turn& t) { return !t.object || t.elapsed >= t.duration; });
+}
+
+}  // namespace engine

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/object.h"
+#include "platform/service.h"
+
+namespace engine {
+
+class AudioBackend;
+
+// A sound: mono PCM at 44100 Hz, samples within [-1, 1], usually synthesised
+// at start-up (see synth.h).
+class AudioClip {
+ public:
+  static constexpr int sample_rate = 44100;
+
+  AudioClip() = default;
+  AudioClip(std::string clip_name, std::vector<float> pcm)
+      : name(std::move(clip_name)), samples(std::move(pcm)) {}
+
+  std::string name;
+  std::vector<float> samples;
+
+  [[nodiscard]] float duration() const {
+    return static_cast<float>(samples.size()) / static_cast<float>(sample_rate);
+  }
+};
+
+// One sound that was started, for tests and tools.
+struct AudioPlay {
+  std::string clip;
+  std::uint64_t frame = 0;
+  bool one_shot = false;
+};
+
+enum class AudioOutput {
+  automatic,  // counting when the world is headless, the sound card otherwise
+  counting,   // plays into silence, counts and records what played
+  device,     // the sound card through SDL_mixer; counting when it cannot open
+};
+
+// The sound output of a world. Every backend records what played; only the
+// device backend makes it audible.
+class AudioDevice : public Service {
+ public:
+  static constexpr std::size_t max_recorded_plays = 4096;
+
+  explicit AudioDevice(World& world);
+  AudioDevice(World& world, AudioOutput output);
+  ~AudioDevice() override;
+
+  // Whether sound reaches a real output.
+  [[nodiscard]] bool audible() const;
+  // "counting", "device" or "silent" (the device failed to open).
+  [[nodiscard]] std::string_view backend_name() const;
+
+  // The latest plays, oldest first (at most max_recorded_plays).
+  [[nodiscard]] const std::deque<AudioPlay>& plays() const { return plays_; }
+  // Plays of a clip since the last clear, however many were recorded.
+  [[nodiscard]] int play_count(std::string_view clip_name) const;
+  [[nodiscard]] int total_plays() const { return total_; }
+  void clear_plays();
+
+  void on_shutdown() override;
+
+ private:
+  friend class AudioSource;
+  void record(const std::string& clip_name, bool one_shot);
+  [[nodiscard]] const std::shared_ptr<AudioBackend>& backend() const { return backend_; }
+
+  std::shared_ptr<AudioBackend> backend_;
+  std::deque<AudioPlay> plays_;
+  std::map<std::string, int, std::less<>> counts_;
+  int total_ = 0;
+};
+
+// Plays clips at its object. play() restarts the source's own clip, so a
+// sound played again while it runs starts over rather than doubling;
+// play_one_shot() layers another sound over whatever plays.
+class AudioSource : public Component {
+ public:
+  AudioSource();
+  ~AudioSource() override;
+
+  std::shared_ptr<const AudioClip> clip;
+  bool play_on_awake = true;  // when the object is created or first shown
+  bool loop = false;
+  float volume = 1.0f;  // 0..1
+
+  void awake() override;
+
+  void play();
+  void play_one_shot(std::shared_ptr<const AudioClip> shot, float volume_scale = 1.0f);
+  // Stops the clip and every layered sound.
+  void stop();
+  // The clip or any layered sound is still running (by the engine's clock).
+  [[nodiscard]] bool is_playing() const;
+  // Seconds into the clip since play(); 0 when it does not play.
+  [[nodiscard]] float time() const;
+  // Sounds of this source running now: the clip plus layered ones.
+  [[nodiscard]] int voices() const;
+
+ private:
+  struct Layer {
+    std::shared_ptr<const AudioClip> clip;
+    double started = 0.0;
+    int channel = -1;
+  };
+  AudioDevice* device();
+  void prune() const;
+
+  std::weak_ptr<AudioBackend> backend_;
+  int voice_ = -1;
+  std::shared_ptr<const AudioClip> playing_;
+  double started_ = 0.0;
+  mutable std::vector<Layer> layers_;
+  bool warned_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,151 @@
+#include "platform/audio.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "platform/log.h"
+#include "platform/world.h"
+
+namespace {
+
+using engine::AudioClip;
+using engine::AudioDevice;
+using engine::AudioOutput;
+using engine::AudioSource;
+
+std::shared_ptr<const AudioClip> clip_of(const char* name, float seconds) {
+  return std::make_shared<const AudioClip>(
+      name, std::vector<float>(static_cast<std::size_t>(seconds * AudioClip::sample_rate), 0.25f));
+}
+
+engine::Settings quiet_settings(bool headless = true) {
+  engine::set_log_echo(false);
+  engine::Settings settings;
+  settings.headless = headless;
+  return settings;
+}
+
+class Audio : public ::testing::Test {
+ protected:
+  Audio() : world_(quiet_settings()) {
+    source_ = world_.create_object("sound_manager").add_component<AudioSource>();
+    source_->play_on_awake = false;
+  }
+  AudioDevice& device() { return world_.service<AudioDevice>(); }
+
+  engine::World world_;
+  AudioSource* source_ = nullptr;
+};
+
+TEST_F(Audio, PlayRestartsTheClipInsteadOfLayering) {
+  source_->clip = clip_of("button", 1.0f);
+  source_->play();
+  world_.run_seconds(0.5);
+  source_->play();
+  EXPECT_EQ(source_->voices(), 1);
+  EXPECT_NEAR(source_->time(), 0.0f, 1e-4);
+  world_.run_seconds(0.75);  // would have ended without the restart
+  EXPECT_TRUE(source_->is_playing());
+  world_.run_seconds(0.3);
+  EXPECT_FALSE(source_->is_playing());
+  EXPECT_EQ(device().play_count("button"), 2);
+}
+
+TEST_F(Audio, PlayOneShotLayersOverWhateverPlays) {
+  source_->clip = clip_of("battle", 2.0f);
+  auto attack = clip_of("attack", 0.5f);
+  source_->play();
+  source_->play_one_shot(attack);
+  world_.run_seconds(0.25);
+  source_->play_one_shot(attack);
+  EXPECT_EQ(source_->voices(), 3);
+  world_.run_seconds(0.3);  // the first shot has ended
+  EXPECT_EQ(source_->voices(), 2);
+  source_->stop();
+  EXPECT_FALSE(source_->is_playing());
+  EXPECT_EQ(device().play_count("attack"), 2);
+}
+
+TEST_F(Audio, HeadlessDeviceCountsAndRecordsWhatPlayed) {
+  EXPECT_EQ(device().backend_name(), "counting");
+  EXPECT_FALSE(device().audible());
+  source_->clip = clip_of("fight", 0.2f);
+  world_.run_frames(3);
+  source_->play();
+  source_->play_one_shot(clip_of("coin", 0.1f));
+  ASSERT_EQ(device().plays().size(), 2u);
+  EXPECT_EQ(device().plays()[0].clip, "fight");
+  EXPECT_EQ(device().plays()[0].frame, 3u);
+  EXPECT_FALSE(device().plays()[0].one_shot);
+  EXPECT_TRUE(device().plays()[1].one_shot);
+  EXPECT_EQ(device().play_count("lose"), 0);
+  device().clear_plays();
+  EXPECT_EQ(device().total_plays(), 0);
+}
+
+TEST_F(Audio, PlaysOnAwakeUnlessSwitchedOff) {
+  world_.build([&] {
+    auto& speaker = world_.create_object("speaker");
+    speaker.add_component<AudioSource>()->clip = clip_of("win", 0.3f);
+    auto* silent = speaker.add_component<AudioSource>();
+    silent->clip = clip_of("lose", 0.3f);
+    silent->play_on_awake = false;
+  });
+  EXPECT_EQ(device().play_count("win"), 1);
+  EXPECT_EQ(device().play_count("lose"), 0);
+}
+
+TEST_F(Audio, SourceWithoutAClipLogsOnceAndPlaysNothing) {
+  engine::clear_log();
+  source_->play();
+  source_->play();
+  source_->play_one_shot(nullptr);
+  EXPECT_FALSE(source_->is_playing());
+  EXPECT_EQ(device().total_plays(), 0);
+  EXPECT_EQ(engine::log_count("audio source on sound_manager has no clip to play"), 1);
+}
+
+TEST(AudioDeviceOutput, OpensTheDummyDriverOrFallsBackToCounting) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  engine::World world(quiet_settings(false));
+  auto& device = world.service<AudioDevice>();  // not headless: the sound card
+  const std::string name(device.backend_name());
+  ASSERT_TRUE(name == "device" || name == "silent") << name;
+  EXPECT_EQ(device.audible(), name == "device");
+
+  auto* source = world.create_object("unit").add_component<AudioSource>();
+  source->clip = clip_of("arrow", 0.2f);
+  source->play();
+  source->play();
+  source->play_one_shot(clip_of("attack", 0.1f));
+  world.run_seconds(0.1);
+  EXPECT_TRUE(source->is_playing());
+  EXPECT_EQ(device.play_count("arrow"), 2);
+
+  // The output has one owner; a second world's device counts silently.
+  engine::clear_log();
+  engine::World second(quiet_settings(false));
+  auto& other = second.service<AudioDevice>();
+  if (name == "device") {
+    EXPECT_EQ(other.backend_name(), "silent");
+    EXPECT_EQ(engine::log_lines().size(), 1u);
+  }
+  world.destroy(&source->object());
+  world.step();
+}
+
+TEST(AudioDeviceOutput, ReopensAfterTheOwnerShutsDown) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  std::string first;
+  {
+    engine::World world(quiet_settings(false));
+    world.install_service(std::make_unique<AudioDevice>(world, AudioOutput::device));
+    first = world.service<AudioDevice>().backend_name();
+  }
+  engine::World again(quiet_settings(false));
+  EXPECT_EQ(again.service<AudioDevice>().backend_name(), first);
+}
+
+}  // namespace
