@@ -23,6 +23,9 @@ bool output_taken = false;
 void put_u32(std::vector<Uint8>& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<Uint8>(v >> (8 * i)));
 }
+void put_tag(std::vector<Uint8>& out, const char* tag) {
+  for (const char* c = tag; *c != '\0'; ++c) out.push_back(static_cast<Uint8>(*c));
+}
 void put_u16(std::vector<Uint8>& out, std::uint16_t v) {
   out.push_back(static_cast<Uint8>(v));
   out.push_back(static_cast<Uint8>(v >> 8));
@@ -35,9 +38,9 @@ std::vector<Uint8> wav_of(const AudioClip& clip) {
   const std::uint32_t data_bytes = frames * 2;
   std::vector<Uint8> out;
   out.reserve(44 + data_bytes);
-  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  put_tag(out, "RIFF");
   put_u32(out, 36 + data_bytes);
-  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  put_tag(out, "WAVEfmt ");
   put_u32(out, 16);
   put_u16(out, 1);  // PCM
   put_u16(out, 1);  // mono
@@ -45,7 +48,7 @@ std::vector<Uint8> wav_of(const AudioClip& clip) {
   put_u32(out, AudioClip::sample_rate * 2);
   put_u16(out, 2);
   put_u16(out, 16);
-  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  put_tag(out, "data");
   put_u32(out, data_bytes);
   for (float s : clip.samples) {
     const float clamped = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
