@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/desktop.h"
 #include "app/script.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -62,14 +63,7 @@ int run_headless(const Options& options) {
 }
 
 int run(const Options& options) {
-  if (!options.settings.headless) {
-    // The window comes later; until then the game runs headless.
-    std::cout << "cadre-clash: no window in this build yet, running headless\n";
-    Options headless = options;
-    headless.settings.headless = true;
-    headless.settings.real_clock = false;
-    return run_headless(headless);
-  }
+  if (!options.settings.headless) return run_desktop(options);
   return run_headless(options);
 }
 

@@ -1,0 +1,95 @@
+#include "render/scene_painter.h"
+
+#include <algorithm>
+#include <vector>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+#include "platform/camera.h"
+#include "platform/log.h"
+#include "platform/mesh.h"
+#include "platform/text.h"
+#include "platform/world.h"
+
+namespace render {
+
+namespace {
+SDL_Color to_color(glm::vec4 c) {
+  auto ch = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  return SDL_Color{ch(c.x), ch(c.y), ch(c.z), ch(c.w)};
+}
+}  // namespace
+
+ScenePainter::ScenePainter(SDL_Renderer* renderer, const std::string& font_path)
+    : renderer_(renderer), text_(std::make_unique<TextPainter>(renderer, font_path)) {}
+
+void ScenePainter::paint_sky(engine::World& world) {
+  const glm::vec2 size = world.screen_size();
+  // A soft vertical gradient behind the battlefield.
+  const SDL_Color top{122, 178, 230, 255};
+  const SDL_Color bottom{196, 226, 244, 255};
+  const SDL_Vertex v[4] = {{{0, 0}, top, {0, 0}},
+                           {{size.x, 0}, top, {0, 0}},
+                           {{size.x, size.y}, bottom, {0, 0}},
+                           {{0, size.y}, bottom, {0, 0}}};
+  const int idx[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
+}
+
+void ScenePainter::paint_world_texts(engine::World& world) {
+  const engine::Camera* camera = world.main_camera();
+  if (camera == nullptr) return;
+  struct Label {
+    glm::vec3 screen;
+    std::string text;
+    int size;
+    SDL_Color color;
+  };
+  std::vector<Label> labels;
+  for (const engine::MeshRenderer* mesh : world.find_objects_of_type<engine::MeshRenderer>()) {
+    if (!mesh->enabled || mesh->label.empty()) continue;
+    const glm::vec3 top = mesh->object().position() +
+                          glm::vec3(0, mesh->size.y * mesh->object().local_scale().y * 0.5f + 0.35f, 0);
+    const glm::vec3 s = camera->world_to_screen_point(top);
+    if (s.z > camera->near_plane) labels.push_back({s, mesh->label, 15, {255, 255, 255, 255}});
+  }
+  for (const engine::TextMesh* text : world.find_objects_of_type<engine::TextMesh>()) {
+    if (text->text.empty()) continue;
+    const glm::vec3 at = text->object().position() + glm::vec3(text->anchored_position.x,
+                                                                 1.6f + text->anchored_position.y, 0);
+    const glm::vec3 s = camera->world_to_screen_point(at);
+    if (s.z > camera->near_plane) {
+      labels.push_back({s, text->text, static_cast<int>(22 * text->size), to_color(text->color)});
+    }
+  }
+  std::sort(labels.begin(), labels.end(), [](const Label& a, const Label& b) { return a.screen.z > b.screen.z; });
+  for (const auto& l : labels) text_->draw(l.text, l.screen.x, l.screen.y, l.size, l.color, Align::Centre, true);
+}
+
+void ScenePainter::paint(engine::World& world) {
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, 30, 30, 40, 255);
+  SDL_RenderClear(renderer_);
+  paint_sky(world);
+  if (const engine::Camera* camera = world.main_camera()) {
+    meshes_.paint(renderer_, world, *camera);
+    paint_world_texts(world);
+  }
+  if (paint_interface) paint_interface(renderer_, *text_, world);
+}
+
+bool save_screenshot(SDL_Renderer* renderer, const std::string& path) {
+  int w = 0;
+  int h = 0;
+  if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+  std::vector<unsigned char> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, pixels.data(), w * 4) != 0) {
+    engine::log(std::string("screenshot: cannot read the picture: ") + SDL_GetError());
+    return false;
+  }
+  return stbi_write_png(path.c_str(), w, h, 4, pixels.data(), w * 4) != 0;
+}
+
+}  // namespace render
