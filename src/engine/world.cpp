@@ -172,7 +172,7 @@ void World::step() {
   advance_clock();
 
   // 1. Input snapshot.
-  for (auto& entry : services_) entry.service->on_input();
+  for (std::size_t i = 0; i < services_.size(); ++i) services_[i].service->on_input();
   // 2. Completions of finished requests and closed adverts.
   for (std::size_t i = 0; i < services_.size(); ++i) services_[i].service->on_deliver();
   auto posted = std::move(posted_);

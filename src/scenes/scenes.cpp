@@ -1,5 +1,6 @@
 #include "scenes/scenes.h"
 
+#include "platform/ui.h"
 #include "platform/world.h"
 #include "progress/game_manager.h"
 
@@ -13,9 +14,8 @@ void build_start_scene(engine::World& world) {
 }
 }  // namespace
 
-std::optional<glm::vec2> locate_button(engine::World& /*world*/, const std::string& /*name*/) {
-  // The interface's buttons answer here once the level scene has them.
-  return std::nullopt;
+std::optional<glm::vec2> locate_button(engine::World& world, const std::string& name) {
+  return engine::locate_button(world, name);
 }
 
 void register_scenes(engine::World& world) {
