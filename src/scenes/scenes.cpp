@@ -3,6 +3,8 @@
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "progress/game_manager.h"
+#include "scenes/level_data.h"
+#include "scenes/level_scene.h"
 
 namespace game {
 
@@ -20,6 +22,9 @@ std::optional<glm::vec2> locate_button(engine::World& world, const std::string& 
 
 void register_scenes(engine::World& world) {
   world.register_scene(start_scene_name, start_scene_index, build_start_scene);
+  world.register_scene(level_scene_name, level_scene_index, [](engine::World& w) {
+    build_level_scene(w, read_level_scene_data(asset_dir_of(w.settings())));
+  });
 }
 
 }  // namespace game

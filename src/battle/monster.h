@@ -1,0 +1,65 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/animation.h"
+#include "platform/audio.h"
+#include "platform/navigation.h"
+#include "platform/object.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+
+namespace game {
+
+class Enemies;
+class Players;
+class GameController;
+
+// A melee unit: a board model of the player or a child of the level object
+// for the enemy. It stands still on the board and walks to its target on the
+// battlefield once the fight starts.
+class Monster : public engine::Component {
+ public:
+  int damage = 0;
+  int health = 0;
+  // The starting health, taken at start: the health bar's denominator.
+  int max_health = 0;
+  engine::Ref<engine::SceneObject> canvas_parrent;
+  engine::Ref<engine::UiImage> bar_field;
+  engine::Ref<engine::SceneObject> target;
+  float time_between_hit = 1.0f;
+  engine::Ref<engine::Animator> anim;
+  engine::Ref<engine::NavAgent> agent;
+  // Alive.
+  bool active = true;
+  bool fight = false;
+  bool is_enemy = false;
+  std::shared_ptr<const engine::AudioClip> Attack;
+  engine::Ref<engine::SceneObject> deatheffect;
+  engine::Template text_pref;
+  int hit_coin = 0;
+  // The state last played; a unit is created standing.
+  std::string current_anim = "idle";
+  engine::Template hiteffect;
+
+  void start() override;
+
+  // Sets off towards a unit: agent on, "run", and the unit becomes the target.
+  void set_destination(engine::SceneObject* tar);
+  // Plays a state unless it is the one last played.
+  void animate_monster(const std::string& name_anim);
+  // Switches the navigation agent on or off; a unit without one ignores it.
+  void switch_agent(bool on);
+
+  // How much an enemy unit is raised at start, by the level code in its name.
+  [[nodiscard]] static float enemy_height_for_name(const std::string& name);
+
+ private:
+  engine::Ref<engine::AudioSource> audio;
+  engine::Ref<Enemies> enemies_script;
+  engine::Ref<Players> Players_script;
+  engine::Ref<GameController> game_controller_script;
+};
+
+}  // namespace game

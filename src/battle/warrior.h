@@ -1,0 +1,57 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/animation.h"
+#include "platform/object.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+
+namespace game {
+
+class Enemies;
+class Players;
+class GameController;
+
+// An archer: a board model of the player or a child of the level object for
+// the enemy. It never walks; its shooting animation drives its arrows.
+class Warrior : public engine::Component {
+ public:
+  int damage = 0;
+  int health = 0;
+  int max_health = 0;
+  engine::Ref<engine::SceneObject> canvas_parrent;
+  engine::Ref<engine::UiImage> bar_field;
+  engine::Ref<engine::SceneObject> target;
+  // The arrow held in the bow; may be unset.
+  engine::Ref<engine::SceneObject> arrow_animation;
+  // The archer's own pool of arrows, reused in turn.
+  std::vector<engine::Ref<engine::SceneObject>> arrows;
+  int current_arrow_index = 0;
+  // The rhythm comes from the shooting animation; kept for the editor.
+  float time_between_hit = 1.0f;
+  engine::Ref<engine::Animator> anim;
+  bool active = true;
+  bool fight = false;
+  bool is_enemy = false;
+  engine::Ref<engine::SceneObject> deathEffect;
+  engine::Template text_pref;
+  int hit_coin = 0;
+
+  void start() override;
+
+  // Plays a state unless it is the one last played.
+  void animate_warrior(const std::string& name_anim);
+
+  [[nodiscard]] const std::string& last_animation() const { return current_anim; }
+
+ private:
+  engine::Ref<Enemies> enemies_script;
+  engine::Ref<Players> Players_script;
+  engine::Ref<GameController> game_controller_script;
+  // An archer is created standing.
+  std::string current_anim = "idle";
+};
+
+}  // namespace game

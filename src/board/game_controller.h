@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/camera.h"
+#include "platform/object.h"
+#include "platform/physics.h"
+#include "platform/world.h"
+
+namespace game {
+
+class Cadre;
+class Enemies;
+class Players;
+
+// The board's controller in the level scene. At start it restores the board
+// from the store and brings in the level's enemy army; every frame it turns
+// the pointer into drags that move a unit to a free cell, merge it with an
+// equal unit or put it back; it keeps the list of free cells and places
+// bought units.
+class GameController : public engine::Component {
+ public:
+  // The landing cell accepted in the previous frame of the drag.
+  engine::Ref<engine::SceneObject> previous_object;
+  // The landing cell: the last cell under the pointer that the drag accepted.
+  engine::Ref<engine::SceneObject> current_object;
+  // The home cell of the dragged unit.
+  engine::Ref<engine::SceneObject> clicked_object;
+  engine::LayerMask cadre_layer = 0;
+  engine::LayerMask ground_layer = 0;
+  engine::Ref<engine::Camera> cam;
+  glm::vec3 current_position_ray{0.0f};
+  bool can_move = false;
+  // The board takes input and the battle units act while this is true.
+  bool game_run = false;
+  // Every cell of the board, in the order of the board save.
+  std::vector<engine::Ref<Cadre>> list_cadres;
+  // The free cells, in the order purchases fill them.
+  std::vector<engine::Ref<Cadre>> list_empty_cadres;
+  // "monster" or "warrior".
+  std::string type_move;
+  engine::Ref<engine::SceneObject> character;
+  engine::Ref<Enemies> enemies_script;
+  engine::Ref<Players> players_scripts;
+  // One template per level number.
+  std::vector<engine::Template> levels_list;
+
+  void start() override;
+  void update() override;
+
+  void get_to_list_empty_cadres(Cadre* cdr);
+  void delete_from_list_cadres(Cadre* cdr);
+  void get_list_empty_cadres_start_game();
+  // A bought level-1 unit on the first free cell; "list is empty" on a full board.
+  void add_monster_to_scene();
+  void add_warrior_to_scene();
+  // Writes every cell to the board save.
+  void save_details_cadres();
+  // Restores every cell from the board save.
+  void load_data_from_saved_cadres();
+  // Copies the current level's template into the scene.
+  void get_actual_level();
+
+  // The template a level number plays: past the last template the levels go
+  // round the last ten (or the whole list when it is shorter). Never outside
+  // a list of `count` templates, which must not be empty.
+  [[nodiscard]] static std::size_t template_index_for_level(int level, std::size_t count);
+
+ private:
+  void active_move();
+  void select_cadre();
+  void move_object();
+  // Release: put back, move or merge onto the landing cell, then clean up.
+  void drop();
+  [[nodiscard]] std::optional<engine::RayHit> cast_pointer_ray(engine::LayerMask mask) const;
+  [[nodiscard]] Cadre* cadre_under_pointer() const;
+};
+
+}  // namespace game

@@ -1,0 +1,34 @@
+#include "interface/sound_manager.h"
+
+#include "platform/world.h"
+#include "progress/game_manager.h"
+
+namespace game {
+
+engine::Ref<SoundManager> SoundManager::instance;
+
+void SoundManager::awake() {
+  if (instance) {
+    world().destroy(&object());
+    return;
+  }
+  instance = this;
+  object().dont_destroy_on_load();
+  for (Sounds& entry : sounds) {
+    auto* source = object().add_component<engine::AudioSource>();
+    source->play_on_awake = false;
+    source->clip = entry.clip;
+    entry.audio = source;
+  }
+}
+
+void SoundManager::Play(const std::string& name) {
+  if (!GameManager::instance || GameManager::instance->get_sound() != 1) return;
+  for (const Sounds& entry : sounds) {
+    if (entry.name != name) continue;
+    if (entry.audio) entry.audio->play();
+    return;
+  }
+}
+
+}  // namespace game

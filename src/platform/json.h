@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+struct JsonParse;
+
+// A read-only view of one value of a parsed JSON document. Values share the
+// document, so copies are cheap and outlive the parse. Every getter is safe:
+// a missing member, an index outside an array or a value of another type
+// reads as the fallback, never as an error.
+class Json {
+ public:
+  enum class Type { null, boolean, number, string, array, object };
+
+  // The null value.
+  Json() = default;
+
+  // Never throws: a malformed text gives an error text and a null value.
+  [[nodiscard]] static JsonParse parse(std::string_view text);
+  // The error text names the file; a file larger than max_file_bytes is refused.
+  [[nodiscard]] static JsonParse parse_file(const std::string& path);
+
+  static constexpr std::size_t max_file_bytes = 16u * 1024u * 1024u;
+  // Deeper documents are refused rather than walked.
+  static constexpr int max_depth = 256;
+
+  [[nodiscard]] Type type() const;
+  [[nodiscard]] bool is_null() const { return type() == Type::null; }
+  [[nodiscard]] bool is_bool() const { return type() == Type::boolean; }
+  [[nodiscard]] bool is_number() const { return type() == Type::number; }
+  [[nodiscard]] bool is_string() const { return type() == Type::string; }
+  [[nodiscard]] bool is_array() const { return type() == Type::array; }
+  [[nodiscard]] bool is_object() const { return type() == Type::object; }
+
+  [[nodiscard]] bool as_bool(bool fallback = false) const;
+  [[nodiscard]] double as_number(double fallback = 0.0) const;
+  [[nodiscard]] float as_float(float fallback = 0.0f) const;
+  // A whole number within the range of int; anything else reads as fallback.
+  [[nodiscard]] int as_int(int fallback = 0) const;
+  [[nodiscard]] std::string as_string(const std::string& fallback = "") const;
+
+  // Members of an object; null when absent or when this is no object.
+  [[nodiscard]] bool has(std::string_view key) const;
+  [[nodiscard]] Json operator[](std::string_view key) const;
+  [[nodiscard]] bool get_bool(std::string_view key, bool fallback = false) const {
+    return (*this)[key].as_bool(fallback);
+  }
+  [[nodiscard]] float get_float(std::string_view key, float fallback = 0.0f) const {
+    return (*this)[key].as_float(fallback);
+  }
+  [[nodiscard]] int get_int(std::string_view key, int fallback = 0) const {
+    return (*this)[key].as_int(fallback);
+  }
+  [[nodiscard]] std::string get_string(std::string_view key,
+                                       const std::string& fallback = "") const {
+    return (*this)[key].as_string(fallback);
+  }
+
+  // Elements of an array (or members of an object) counted; 0 otherwise.
+  [[nodiscard]] std::size_t size() const;
+  // An array element; null outside the array or when this is no array.
+  [[nodiscard]] Json at(std::size_t index) const;
+  // The elements of an array in order; empty for anything else.
+  [[nodiscard]] std::vector<Json> items() const;
+  // The members of an object in key order; empty for anything else.
+  [[nodiscard]] std::vector<std::pair<std::string, Json>> members() const;
+
+  // The value written back as compact JSON text.
+  [[nodiscard]] std::string dump() const;
+
+ private:
+  // Points into a document kept alive by the same handle; empty for null.
+  explicit Json(std::shared_ptr<const void> value) : value_(std::move(value)) {}
+  std::shared_ptr<const void> value_;
+  friend struct JsonAccess;
+};
+
+struct JsonParse {
+  Json value;
+  std::string error;  // empty when the text was read
+  [[nodiscard]] bool ok() const { return error.empty(); }
+};
+
+}  // namespace engine

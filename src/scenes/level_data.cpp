@@ -1,0 +1,196 @@
+#include "scenes/level_data.h"
+
+#include <optional>
+
+#include "platform/log.h"
+
+namespace game {
+
+namespace {
+
+// Upper bounds on what a data file may ask for, so a broken file cannot make
+// the scene build run away.
+constexpr std::size_t max_cells = 256;
+constexpr std::size_t max_levels = 10000;
+constexpr std::size_t max_units_per_level = 400;
+
+glm::vec2 vec2_of(const engine::Json& j, glm::vec2 fallback) {
+  if (!j.is_array() || j.size() != 2) return fallback;
+  return {j.at(0).as_float(fallback.x), j.at(1).as_float(fallback.y)};
+}
+
+glm::vec3 vec3_of(const engine::Json& j, glm::vec3 fallback) {
+  if (!j.is_array() || j.size() != 3) return fallback;
+  return {j.at(0).as_float(fallback.x), j.at(1).as_float(fallback.y),
+          j.at(2).as_float(fallback.z)};
+}
+
+glm::vec4 color_of(const engine::Json& j, glm::vec4 fallback) {
+  if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return fallback;
+  return {j.at(0).as_float(fallback.x), j.at(1).as_float(fallback.y), j.at(2).as_float(fallback.z),
+          j.at(3).as_float(fallback.w)};
+}
+
+std::optional<engine::Shape> shape_of(const std::string& name) {
+  static const std::pair<const char*, engine::Shape> shapes[] = {
+      {"Box", engine::Shape::Box},         {"Cylinder", engine::Shape::Cylinder},
+      {"Capsule", engine::Shape::Capsule}, {"Sphere", engine::Shape::Sphere},
+      {"Cone", engine::Shape::Cone},       {"Plane", engine::Shape::Plane},
+      {"Diamond", engine::Shape::Diamond}};
+  for (const auto& [shape_name, shape] : shapes) {
+    if (name == shape_name) return shape;
+  }
+  return std::nullopt;
+}
+
+engine::AnimationClip read_clip(const engine::Json& j) {
+  engine::AnimationClip clip;
+  clip.state = j.get_string("state");
+  clip.length = std::max(0.0f, j.get_float("length", clip.length));
+  clip.loop = j.get_bool("loop", clip.loop);
+  for (const engine::Json& e : j["events"].items()) {
+    clip.events.push_back(engine::AnimationEvent{e.get_float("time"), e.get_string("operation")});
+  }
+  return clip;
+}
+
+UnitKindSpec read_kind(const engine::Json& j, const char* kind) {
+  UnitKindSpec spec;
+  for (const engine::Json& c : j["clips"].items()) {
+    engine::AnimationClip clip = read_clip(c);
+    if (clip.state.empty()) {
+      engine::log(std::string("units: a ") + kind + " clip without a state is skipped");
+      continue;
+    }
+    spec.clips.push_back(std::move(clip));
+  }
+  const engine::Json agent = j["agent"];
+  spec.agent.speed = agent.get_float("speed", spec.agent.speed);
+  spec.agent.radius = agent.get_float("radius", spec.agent.radius);
+  spec.agent.height = agent.get_float("height", spec.agent.height);
+  spec.agent.acceleration = agent.get_float("acceleration", spec.agent.acceleration);
+  spec.agent.angular_speed = agent.get_float("angular_speed", spec.agent.angular_speed);
+  const engine::Json bar = j["health_bar"];
+  spec.bar.height = bar.get_float("height", spec.bar.height);
+  spec.bar.size = vec2_of(bar["size"], spec.bar.size);
+  spec.bar.pixels_per_unit = bar.get_float("pixels_per_unit", spec.bar.pixels_per_unit);
+  spec.bar.color = color_of(bar["color"], spec.bar.color);
+  for (const engine::Json& l : j["levels"].items()) {
+    UnitLevelSpec level;
+    const std::string shape = l.get_string("shape", "Capsule");
+    if (auto s = shape_of(shape)) {
+      level.shape = *s;
+    } else {
+      engine::log(std::string("units: unknown shape ") + shape + " of a " + kind +
+                  " level; drawn as a capsule");
+    }
+    level.color = color_of(l["color"], level.color);
+    level.size = vec3_of(l["size"], level.size);
+    level.pivot_drop = l.get_float("pivot_drop", level.pivot_drop);
+    level.damage = l.get_int("damage", level.damage);
+    level.health = l.get_int("health", level.health);
+    level.time_between_hit = l.get_float("time_between_hit", level.time_between_hit);
+    level.hit_coin = l.get_int("hit_coin", level.hit_coin);
+    spec.levels.push_back(level);
+  }
+  return spec;
+}
+
+std::optional<engine::Json> read_file(const std::string& path) {
+  engine::JsonParse parsed = engine::Json::parse_file(path);
+  if (!parsed.ok()) {
+    engine::log("level scene data: " + parsed.error);
+    return std::nullopt;
+  }
+  return parsed.value;
+}
+
+}  // namespace
+
+BoardSpec read_board(const engine::Json& json) {
+  BoardSpec board;
+  const engine::Json layers = json["layers"];
+  board.ground_layer = layers.get_int("ground", board.ground_layer);
+  board.cadre_layer = layers.get_int("cadre", board.cadre_layer);
+  for (int* layer : {&board.ground_layer, &board.cadre_layer}) {
+    if (*layer < 0 || *layer > 31) {
+      engine::log("board: layer " + std::to_string(*layer) + " is outside 0 to 31; 0 is used");
+      *layer = 0;
+    }
+  }
+  const engine::Json camera = json["camera"];
+  board.camera_position = vec3_of(camera["position"], board.camera_position);
+  board.camera_look_at = vec3_of(camera["look_at"], board.camera_look_at);
+  board.field_of_view = camera.get_float("field_of_view", board.field_of_view);
+  const engine::Json ground = json["ground"];
+  board.ground_position = vec3_of(ground["position"], board.ground_position);
+  board.ground_size = vec2_of(ground["size"], board.ground_size);
+  board.ground_color = color_of(ground["color"], board.ground_color);
+  const engine::Json mesh = json["board_mesh"];
+  board.board_position = vec3_of(mesh["position"], board.board_position);
+  board.board_size = vec3_of(mesh["size"], board.board_size);
+  board.board_color = color_of(mesh["color"], board.board_color);
+  const engine::Json cell = json["cell"];
+  board.cell_collider = vec3_of(cell["collider"], board.cell_collider);
+  board.highlight_size = vec3_of(cell["highlight_size"], board.highlight_size);
+  board.highlight_color = color_of(cell["highlight_color"], board.highlight_color);
+  board.effect_seconds = cell.get_float("effect_seconds", board.effect_seconds);
+  const glm::vec3 anchor = vec3_of(cell["anchor"], glm::vec3(0.0f));
+  const std::vector<engine::Json> cells = json["cells"].items();
+  if (cells.size() > max_cells) {
+    engine::log("board: " + std::to_string(cells.size()) + " cells; only the first " +
+                std::to_string(max_cells) + " are built");
+  }
+  for (std::size_t i = 0; i < cells.size() && i < max_cells; ++i) {
+    CellSpec spec;
+    spec.name = cells[i].get_string("name", "cadre_" + std::to_string(i));
+    spec.position = vec3_of(cells[i]["position"], spec.position);
+    spec.anchor = vec3_of(cells[i]["anchor"], anchor);
+    board.cells.push_back(spec);
+  }
+  return board;
+}
+
+UnitsSpec read_units(const engine::Json& json) {
+  UnitsSpec units;
+  units.monster = read_kind(json["monster"], "monster");
+  units.warrior = read_kind(json["warrior"], "warrior");
+  return units;
+}
+
+std::vector<LevelSpec> read_levels(const engine::Json& json) {
+  std::vector<LevelSpec> levels;
+  const std::vector<engine::Json> entries = json["levels"].items();
+  for (std::size_t i = 0; i < entries.size() && i < max_levels; ++i) {
+    const engine::Json& entry = entries[i];
+    LevelSpec level;
+    level.name = entry.get_string("name", "level_" + std::to_string(i + 1));
+    level.position = vec3_of(entry["position"], level.position);
+    const std::vector<engine::Json> units = entry["units"].items();
+    for (std::size_t u = 0; u < units.size() && u < max_units_per_level; ++u) {
+      EnemySpec enemy;
+      enemy.kind = units[u].get_string("kind");
+      enemy.level = units[u].get_int("level", enemy.level);
+      enemy.name = units[u].get_string("name", enemy.kind + "_" + std::to_string(u));
+      enemy.position = vec3_of(units[u]["position"], enemy.position);
+      enemy.heading = units[u].get_float("heading", enemy.heading);
+      level.units.push_back(std::move(enemy));
+    }
+    levels.push_back(std::move(level));
+  }
+  return levels;
+}
+
+LevelSceneData read_level_scene_data(const std::string& asset_dir) {
+  LevelSceneData data;
+  if (auto board = read_file(asset_dir + "/board.json")) data.board = read_board(*board);
+  if (auto units = read_file(asset_dir + "/units.json")) data.units = read_units(*units);
+  if (auto levels = read_file(asset_dir + "/levels.json")) data.levels = read_levels(*levels);
+  return data;
+}
+
+std::string asset_dir_of(const engine::Settings& settings) {
+  return settings.get("asset_dir", CADRE_ASSET_DIR);
+}
+
+}  // namespace game

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/animation.h"
+#include "platform/json.h"
+#include "platform/mesh.h"
+#include "platform/settings.h"
+
+namespace game {
+
+// The level scene as the files in assets/ describe it: the board and the
+// battlefield (board.json), the unit models (units.json) and the enemy
+// line-up of every level (levels.json). Tests change these before building.
+
+struct CellSpec {
+  std::string name;
+  glm::vec3 position{0.0f};
+  glm::vec3 anchor{0.0f};  // the anchor `pos`, from the cell
+};
+
+struct BoardSpec {
+  int ground_layer = 8;
+  int cadre_layer = 9;
+  glm::vec3 camera_position{0.0f, 15.0f, -17.0f};
+  glm::vec3 camera_look_at{0.0f, 0.0f, 1.5f};
+  float field_of_view = 60.0f;
+  glm::vec3 ground_position{0.0f};
+  glm::vec2 ground_size{12.0f, 26.0f};
+  glm::vec4 ground_color{0.35f, 0.55f, 0.3f, 1.0f};
+  glm::vec3 board_position{0.0f, 0.02f, -4.0f};
+  glm::vec3 board_size{10.6f, 0.04f, 6.6f};
+  glm::vec4 board_color{0.55f, 0.42f, 0.28f, 1.0f};
+  glm::vec3 cell_collider{1.9f, 0.2f, 1.9f};
+  glm::vec3 highlight_size{1.8f, 0.05f, 1.8f};
+  glm::vec4 highlight_color{1.0f, 0.85f, 0.25f, 0.8f};
+  float effect_seconds = 0.8f;
+  std::vector<CellSpec> cells;
+};
+
+struct UnitLevelSpec {
+  engine::Shape shape = engine::Shape::Capsule;
+  glm::vec4 color{1.0f};
+  glm::vec3 size{0.7f, 1.2f, 0.7f};
+  // How far below its feet the model's origin sits on the enemy side, where
+  // the unit is raised by the level code in its name.
+  float pivot_drop = 0.0f;
+  int damage = 10;
+  int health = 100;
+  float time_between_hit = 1.2f;
+  int hit_coin = 1;
+};
+
+struct AgentSpec {
+  float speed = 3.5f;
+  float radius = 0.45f;
+  float height = 1.8f;
+  float acceleration = 8.0f;
+  float angular_speed = 360.0f;
+};
+
+struct HealthBarSpec {
+  float height = 2.2f;  // above the unit's origin
+  glm::vec2 size{120.0f, 16.0f};
+  float pixels_per_unit = 100.0f;
+  glm::vec4 color{0.85f, 0.15f, 0.15f, 1.0f};
+};
+
+struct UnitKindSpec {
+  std::vector<engine::AnimationClip> clips;
+  std::vector<UnitLevelSpec> levels;  // entry i is level i + 1
+  AgentSpec agent;
+  HealthBarSpec bar;
+};
+
+struct UnitsSpec {
+  UnitKindSpec monster;
+  UnitKindSpec warrior;
+};
+
+struct EnemySpec {
+  std::string kind;  // "monster", "warrior" or "decoration"
+  int level = 1;
+  std::string name;  // carries the level code "01".."09" of a melee unit
+  glm::vec3 position{0.0f};
+  float heading = 180.0f;  // degrees about the vertical axis; 180 faces the player
+};
+
+struct LevelSpec {
+  std::string name;
+  glm::vec3 position{0.0f};
+  std::vector<EnemySpec> units;
+};
+
+struct LevelSceneData {
+  BoardSpec board;
+  UnitsSpec units;
+  std::vector<LevelSpec> levels;
+};
+
+// Readers of the parsed files; missing or mistyped values keep their defaults
+// and bad entries are logged and skipped.
+[[nodiscard]] BoardSpec read_board(const engine::Json& json);
+[[nodiscard]] UnitsSpec read_units(const engine::Json& json);
+[[nodiscard]] std::vector<LevelSpec> read_levels(const engine::Json& json);
+
+// Reads board.json, units.json and levels.json of a folder. A file that
+// cannot be read or parsed is logged; its part of the scene stays empty.
+[[nodiscard]] LevelSceneData read_level_scene_data(const std::string& asset_dir);
+
+// The folder the game's data files are read from: the setting "asset_dir",
+// or the assets/ folder of the source tree.
+[[nodiscard]] std::string asset_dir_of(const engine::Settings& settings);
+
+}  // namespace game

@@ -1,0 +1,248 @@
+#include "scenes/level_scene.h"
+
+#include <string>
+
+#include "battle/enemies.h"
+#include "battle/manage_level.h"
+#include "battle/players.h"
+#include "board/cadre.h"
+#include "board/game_controller.h"
+#include "interface/new_character_monster.h"
+#include "interface/new_character_warrior.h"
+#include "interface/sound_manager.h"
+#include "interface/ui_manager.h"
+#include "platform/camera.h"
+#include "platform/effects.h"
+#include "platform/log.h"
+#include "platform/mesh.h"
+#include "platform/navigation.h"
+#include "platform/physics.h"
+#include "platform/ui.h"
+#include "progress/game_manager.h"
+#include "scenes/sound_bank.h"
+#include "scenes/unit_models.h"
+
+namespace game {
+
+namespace {
+
+void build_camera(engine::World& world, const BoardSpec& board) {
+  auto& object = world.create_object("Main Camera");
+  object.set_position(board.camera_position);
+  object.look_at(board.camera_look_at);
+  auto* camera = object.add_component<engine::Camera>();
+  camera->field_of_view = board.field_of_view;
+}
+
+// The battlefield: a wide thin box on the ground layer whose top is the
+// ground, drawn as a plane, and the walkable surface the units move on.
+void build_ground(engine::World& world, const BoardSpec& board) {
+  auto& ground = world.create_object("ground");
+  ground.layer = board.ground_layer;
+  ground.set_position(board.ground_position);
+  auto* collider = ground.add_component<engine::BoxCollider>();
+  collider->size = {board.ground_size.x, 0.1f, board.ground_size.y};
+  collider->center = {0.0f, -0.05f, 0.0f};
+  auto* mesh = ground.add_component<engine::MeshRenderer>();
+  mesh->shape = engine::Shape::Plane;
+  mesh->size = {board.ground_size.x, 0.0f, board.ground_size.y};
+  mesh->color = board.ground_color;
+  auto* walkable = ground.add_component<engine::NavMeshSurface>();
+  walkable->size = board.ground_size;
+}
+
+engine::Ref<engine::ParticleEffect> add_effect(engine::World& world, engine::SceneObject& cell,
+                                               const char* name, float seconds) {
+  auto& object = world.create_object(name, &cell);
+  auto* effect = object.add_component<engine::ParticleEffect>();
+  effect->duration = seconds;
+  effect->play_on_awake = false;
+  return effect;
+}
+
+Cadre& build_cell(engine::World& world, const CellSpec& spec, const BoardSpec& board,
+                  const UnitsSpec& units) {
+  auto& object = world.create_object(spec.name);
+  object.layer = board.cadre_layer;
+  object.set_position(spec.position);
+  auto* highlight = object.add_component<engine::MeshRenderer>();
+  highlight->shape = engine::Shape::Box;
+  highlight->size = board.highlight_size;
+  highlight->offset = {0.0f, board.highlight_size.y * 0.5f, 0.0f};
+  highlight->color = board.highlight_color;
+  highlight->enabled = false;
+  auto* collider = object.add_component<engine::BoxCollider>();
+  collider->size = board.cell_collider;
+  collider->center = {0.0f, board.cell_collider.y * 0.5f, 0.0f};
+  auto* cell = object.add_component<Cadre>();
+
+  auto& anchor = world.create_object("pos", &object);
+  anchor.set_local_position(spec.anchor);
+  cell->pos = &anchor;
+  cell->effect_one = add_effect(world, object, "effect_one", board.effect_seconds);
+  cell->effect_two = add_effect(world, object, "effect_two", board.effect_seconds);
+
+  auto& melee = world.create_object("dinosaur_parent", &object);
+  melee.set_position(anchor.position());
+  cell->dinosaur_parent = &melee;
+  for (std::size_t i = 0; i < units.monster.levels.size(); ++i) {
+    const int level = static_cast<int>(i) + 1;
+    engine::SceneObject* model = build_monster_model(world, &melee, units.monster, level, false,
+                                                     "monster_" + std::to_string(level));
+    if (model != nullptr) model->set_active(false);
+    cell->list_dinosaurs.emplace_back(model);
+  }
+  auto& archers = world.create_object("warriors_parent", &object);
+  archers.set_position(anchor.position());
+  cell->warriors_parent = &archers;
+  for (std::size_t i = 0; i < units.warrior.levels.size(); ++i) {
+    const int level = static_cast<int>(i) + 1;
+    engine::SceneObject* model = build_warrior_model(world, &archers, units.warrior, level, false,
+                                                     "warrior_" + std::to_string(level));
+    if (model != nullptr) model->set_active(false);
+    cell->list_warriors.emplace_back(model);
+  }
+  return *cell;
+}
+
+engine::MeshRenderer& build_board_mesh(engine::World& world, const BoardSpec& board) {
+  auto& object = world.create_object("cadre_mesh");
+  object.set_position(board.board_position);
+  auto* mesh = object.add_component<engine::MeshRenderer>();
+  mesh->shape = engine::Shape::Box;
+  mesh->size = board.board_size;
+  mesh->color = board.board_color;
+  return *mesh;
+}
+
+// An unlock panel with one hidden model per level from 2 up.
+engine::SceneObject& build_unlock_panel(engine::World& world, const char* name,
+                                        const char* model_prefix, std::size_t levels,
+                                        std::vector<engine::Ref<engine::SceneObject>>& models) {
+  auto& panel = world.create_object(name);
+  for (std::size_t level = 2; level <= levels; ++level) {
+    auto& model = world.create_object(model_prefix + std::to_string(level), &panel);
+    model.set_active(false);
+    models.emplace_back(&model);
+  }
+  panel.set_active(false);
+  return panel;
+}
+
+engine::Ref<engine::UiText> add_label(engine::World& world, engine::SceneObject& parent,
+                                      const char* name) {
+  auto& object = world.create_object(name, &parent);
+  return object.add_component<engine::UiText>();
+}
+
+// The interface's pieces that the board and the battle's end use; the rest
+// of the screen joins them with the interface.
+UiManager& build_interface(engine::World& world, const UnitsSpec& units,
+                           engine::MeshRenderer& board_mesh) {
+  auto& object = world.create_object("UiManager");
+  auto* ui = object.add_component<UiManager>();
+  ui->cadre_mesh = &board_mesh;
+
+  std::vector<engine::Ref<engine::SceneObject>> melee_models;
+  auto& melee_panel = build_unlock_panel(world, "new_character_monster_panel", "unlock_monster_",
+                                         units.monster.levels.size(), melee_models);
+  melee_panel.add_component<NewCharacterMonster>()->list_monsters = std::move(melee_models);
+  ui->new_character_monster_panel = &melee_panel;
+  std::vector<engine::Ref<engine::SceneObject>> archer_models;
+  auto& archer_panel = build_unlock_panel(world, "new_character_warrior_panel", "unlock_warrior_",
+                                          units.warrior.levels.size(), archer_models);
+  archer_panel.add_component<NewCharacterWarrior>()->list_warriors = std::move(archer_models);
+  ui->new_character_warrior_panel = &archer_panel;
+
+  ui->ingame = &world.create_object("ingame");
+  auto& win = world.create_object("winpanel");
+  ui->txt_earning_win = add_label(world, win, "txt_earning_win");
+  win.set_active(false);
+  ui->winpanel = &win;
+  auto& lose = world.create_object("lose_panel");
+  ui->txt_earning_lose = add_label(world, lose, "txt_earning_lose");
+  lose.set_active(false);
+  ui->lose_panel = &lose;
+  auto* confetti = world.create_object("confetti").add_component<engine::ParticleEffect>();
+  confetti->duration = 2.0f;
+  confetti->play_on_awake = false;
+  ui->confetti = confetti;
+  return *ui;
+}
+
+}  // namespace
+
+std::vector<engine::Template> make_level_templates(const std::vector<LevelSpec>& levels,
+                                                   std::shared_ptr<const UnitsSpec> units) {
+  std::vector<engine::Template> templates;
+  templates.reserve(levels.size());
+  for (const LevelSpec& level : levels) {
+    templates.push_back(engine::Template{
+        level.name, [level, units](engine::World& world, engine::SceneObject* parent)
+                        -> engine::SceneObject& {
+          auto& root = world.create_object(level.name, parent);
+          root.set_local_position(level.position);
+          root.add_component<ManageLevel>();
+          for (const EnemySpec& enemy : level.units) {
+            engine::SceneObject* unit = nullptr;
+            if (enemy.kind == "monster") {
+              unit = build_monster_model(world, &root, units->monster, enemy.level, true,
+                                         enemy.name);
+            } else if (enemy.kind == "warrior") {
+              unit = build_warrior_model(world, &root, units->warrior, enemy.level, true,
+                                         enemy.name);
+            } else if (enemy.kind == "decoration") {
+              unit = &world.create_object(enemy.name, &root);
+              auto* rock = unit->add_component<engine::MeshRenderer>();
+              rock->shape = engine::Shape::Sphere;
+              rock->size = {0.8f, 0.5f, 0.8f};
+              rock->color = {0.45f, 0.45f, 0.42f, 1.0f};
+            } else {
+              engine::log(level.name + ": unknown unit kind \"" + enemy.kind + "\" of " +
+                          enemy.name + " is skipped");
+            }
+            if (unit == nullptr) continue;
+            unit->set_local_position(enemy.position);
+            unit->set_local_rotation(engine::quat_from_euler_degrees({0.0f, enemy.heading, 0.0f}));
+          }
+          return root;
+        }});
+  }
+  return templates;
+}
+
+void build_level_scene(engine::World& world, const LevelSceneData& data) {
+  const BoardSpec& board = data.board;
+  // Every scene that uses the progress store and the sound player holds its
+  // own copy; the first copy of a run stays and later ones remove themselves.
+  world.create_object("GameManager").add_component<GameManager>();
+  auto& sounds = world.create_object("SoundManager");
+  sounds.add_component<SoundManager>()->sounds = named_sounds();
+
+  build_camera(world, board);
+  build_ground(world, board);
+  engine::MeshRenderer& board_mesh = build_board_mesh(world, board);
+
+  auto* players = world.create_object("Players").add_component<Players>();
+  auto* enemies = world.create_object("Enemies").add_component<Enemies>();
+  players->enemies_script = enemies;
+  enemies->Players_script = players;
+
+  auto& controller_object = world.create_object("GameController");
+  auto* controller = controller_object.add_component<GameController>();
+  controller->game_run = true;
+  controller->cadre_layer = engine::layer_bit(board.cadre_layer);
+  controller->ground_layer = engine::layer_bit(board.ground_layer);
+  controller->players_scripts = players;
+  controller->enemies_script = enemies;
+  controller->levels_list =
+      make_level_templates(data.levels, std::make_shared<const UnitsSpec>(data.units));
+  for (const CellSpec& cell : board.cells) {
+    controller->list_cadres.emplace_back(&build_cell(world, cell, board, data.units));
+  }
+  controller->cam = world.find_object("Main Camera")->get_component<engine::Camera>();
+
+  build_interface(world, data.units, board_mesh);
+}
+
+}  // namespace game

@@ -1,0 +1,117 @@
+#include "scenes/unit_models.h"
+
+#include "battle/monster.h"
+#include "battle/warrior.h"
+#include "platform/animation.h"
+#include "platform/audio.h"
+#include "platform/effects.h"
+#include "platform/log.h"
+#include "platform/mesh.h"
+#include "platform/navigation.h"
+#include "platform/ui.h"
+#include "scenes/sound_bank.h"
+
+namespace game {
+
+namespace {
+
+const UnitLevelSpec* level_spec(const UnitKindSpec& kind, int level, const char* kind_name) {
+  if (level < 1 || static_cast<std::size_t>(level) > kind.levels.size()) {
+    engine::log(std::string("units: no ") + kind_name + " of level " + std::to_string(level));
+    return nullptr;
+  }
+  return &kind.levels[static_cast<std::size_t>(level - 1)];
+}
+
+void add_body(engine::SceneObject& model, const UnitLevelSpec& spec, int level, bool is_enemy) {
+  auto* body = model.add_component<engine::MeshRenderer>();
+  body->shape = spec.shape;
+  body->size = spec.size;
+  body->color = spec.color;
+  // Feet on the ground; an enemy's origin sits lower and is raised at start.
+  body->offset = {0.0f, spec.size.y * 0.5f - (is_enemy ? spec.pivot_drop : 0.0f), 0.0f};
+  body->label = std::to_string(level);
+}
+
+// The floating health bar: a world-space canvas over the unit with its fill.
+engine::Ref<engine::UiImage> add_health_bar(engine::World& world, engine::SceneObject& model,
+                                            const HealthBarSpec& spec,
+                                            engine::Ref<engine::SceneObject>& canvas_out) {
+  auto& canvas_object = world.create_object("canvas_parrent", &model);
+  canvas_object.set_local_position({0.0f, spec.height, 0.0f});
+  auto* canvas = canvas_object.add_component<engine::Canvas>();
+  canvas->render_mode = engine::RenderMode::WorldSpace;
+  canvas->size = spec.size;
+  canvas->pixels_per_unit = spec.pixels_per_unit;
+  auto& bar = world.create_object("bar", &canvas_object);
+  auto* fill = bar.add_component<engine::UiImage>();
+  fill->color = spec.color;
+  fill->fill_amount = 1.0f;
+  fill->raycast_target = false;
+  canvas_out = &canvas_object;
+  return fill;
+}
+
+engine::SceneObject& add_death_effect(engine::World& world, engine::SceneObject& model) {
+  auto& effect = world.create_object("death_effect", &model);
+  auto* particles = effect.add_component<engine::ParticleEffect>();
+  particles->duration = 1.0f;
+  effect.set_active(false);
+  return effect;
+}
+
+}  // namespace
+
+engine::SceneObject* build_monster_model(engine::World& world, engine::SceneObject* parent,
+                                         const UnitKindSpec& kind, int level, bool is_enemy,
+                                         const std::string& name) {
+  const UnitLevelSpec* spec = level_spec(kind, level, "monster");
+  if (spec == nullptr) return nullptr;
+  auto& model = world.create_object(name, parent);
+  add_body(model, *spec, level, is_enemy);
+  auto* anim = model.add_component<engine::Animator>();
+  anim->states = kind.clips;
+  auto* agent = model.add_component<engine::NavAgent>();
+  agent->speed = kind.agent.speed;
+  agent->radius = kind.agent.radius;
+  agent->height = kind.agent.height;
+  agent->acceleration = kind.agent.acceleration;
+  agent->angular_speed = kind.agent.angular_speed;
+  auto* audio = model.add_component<engine::AudioSource>();
+  audio->play_on_awake = false;
+  audio->clip = attack_clip();
+  auto* unit = model.add_component<Monster>();
+  unit->damage = spec->damage;
+  unit->health = spec->health;
+  unit->time_between_hit = spec->time_between_hit;
+  unit->hit_coin = spec->hit_coin;
+  unit->is_enemy = is_enemy;
+  unit->anim = anim;
+  unit->agent = agent;
+  unit->Attack = audio->clip;
+  unit->bar_field = add_health_bar(world, model, kind.bar, unit->canvas_parrent);
+  if (is_enemy) unit->deatheffect = &add_death_effect(world, model);
+  return &model;
+}
+
+engine::SceneObject* build_warrior_model(engine::World& world, engine::SceneObject* parent,
+                                         const UnitKindSpec& kind, int level, bool is_enemy,
+                                         const std::string& name) {
+  const UnitLevelSpec* spec = level_spec(kind, level, "warrior");
+  if (spec == nullptr) return nullptr;
+  auto& model = world.create_object(name, parent);
+  add_body(model, *spec, level, is_enemy);
+  auto* anim = model.add_component<engine::Animator>();
+  anim->states = kind.clips;
+  auto* unit = model.add_component<Warrior>();
+  unit->damage = spec->damage;
+  unit->health = spec->health;
+  unit->time_between_hit = spec->time_between_hit;
+  unit->hit_coin = spec->hit_coin;
+  unit->is_enemy = is_enemy;
+  unit->bar_field = add_health_bar(world, model, kind.bar, unit->canvas_parrent);
+  if (is_enemy) unit->deathEffect = &add_death_effect(world, model);
+  return &model;
+}
+
+}  // namespace game
