@@ -20,7 +20,7 @@ std::unique_ptr<engine::World> make_level_world(const std::string& data_dir,
   world->register_scene(game::level_scene_name, game::level_scene_index,
                         [data](engine::World& w) { game::build_level_scene(w, data); });
   world->load_scene(game::level_scene_name);
-  world->step();
+  world->run_frames(2);
   return world;
 }
 
@@ -30,7 +30,7 @@ std::unique_ptr<engine::World> make_level_world(const std::string& data_dir, std
 
 void reload_level(engine::World& world) {
   world.load_scene(game::level_scene_name);
-  world.step();
+  world.run_frames(2);
 }
 
 void arrange_board(engine::World& world, const std::vector<SavedCell>& cells) {

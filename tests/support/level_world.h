@@ -14,8 +14,9 @@ namespace testing_support {
 // The game's level scene data as shipped in assets/.
 game::LevelSceneData shipped_level_data();
 
-// A headless world whose "levels" scene is built from `data`, loaded and
-// started: one frame has run the start hooks.
+// A headless world whose "levels" scene is built from `data` and loaded, after
+// two frames: the scene's start hooks, then those of the level copy that the
+// board's start brought in.
 std::unique_ptr<engine::World> make_level_world(const std::string& data_dir,
                                                 const game::LevelSceneData& data,
                                                 std::uint64_t seed = 1);
@@ -33,7 +34,7 @@ struct SavedCell {
 // Rewrites the board save (listed cells as given, every other cell empty)
 // and loads the level scene again, which restores the board from it.
 void arrange_board(engine::World& world, const std::vector<SavedCell>& cells);
-// Loads the level scene again and runs its start frame.
+// Loads the level scene again and runs its two start frames.
 void reload_level(engine::World& world);
 
 // What a cell shows: its flags, levels and the level of the shown model of
