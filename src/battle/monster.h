@@ -7,6 +7,7 @@
 #include "platform/audio.h"
 #include "platform/navigation.h"
 #include "platform/object.h"
+#include "platform/routine.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 
@@ -43,12 +44,30 @@ class Monster : public engine::Component {
   std::string current_anim = "idle";
   engine::Template hiteffect;
 
+  // Closer than this along its path, a unit stops walking and fights.
+  static constexpr float reach_distance = 2.0f;
+
+  Monster();
+
   void start() override;
+  void update() override;
+
+  // The reach test of the walk on the remaining path length.
+  [[nodiscard]] static bool within_reach(float remaining_path) {
+    return remaining_path < reach_distance;
+  }
 
   // Sets off towards a unit: agent on, "run", and the unit becomes the target.
   void set_destination(engine::SceneObject* tar);
   // Plays a state unless it is the one last played.
   void animate_monster(const std::string& name_anim);
+  // A hit taken: a melee blow or an arrow. At 0 or below the unit dies.
+  void decrease_health(int nbr);
+  // The feedback and payment of a paying hit on `enemy`.
+  void instantiate_text_coin(engine::SceneObject* enemy, const engine::Template& pref);
+  // Animation events of the attack.
+  void attackSound();
+  void OnAttackEnd();
   // Switches the navigation agent on or off; a unit without one ignores it.
   void switch_agent(bool on);
 
@@ -56,6 +75,12 @@ class Monster : public engine::Component {
   [[nodiscard]] static float enemy_height_for_name(const std::string& name);
 
  private:
+  // Hits the unit reached, one pause after another, until it is dead.
+  engine::Routine fighting(engine::Ref<engine::SceneObject> enemy);
+  // After a kill: the next unit of the other side, melee units first.
+  void retarget();
+  [[nodiscard]] bool game_running() const;
+
   engine::Ref<engine::AudioSource> audio;
   engine::Ref<Enemies> enemies_script;
   engine::Ref<Players> Players_script;

@@ -39,7 +39,20 @@ class Warrior : public engine::Component {
   engine::Template text_pref;
   int hit_coin = 0;
 
+  Warrior();
+
   void start() override;
+  // Keeps turning to face the target while the battle runs.
+  void update() override;
+
+  // A hit taken: a melee blow or an arrow. At 0 or below the archer dies.
+  void decrease_health(int nbr);
+  // Animation events of the shooting loop: a release launches the next arrow
+  // of the pool at a unit of the other side, and the bow gets its arrow back.
+  void OnAttack();
+  void active_arrow();
+  void OnAttackEnd();
+  void fight_arrow();
 
   // Plays a state unless it is the one last played.
   void animate_warrior(const std::string& name_anim);
@@ -47,9 +60,16 @@ class Warrior : public engine::Component {
   [[nodiscard]] const std::string& last_animation() const { return current_anim; }
 
  private:
+  [[nodiscard]] bool game_running() const;
+  // The unit the archer faces and, drawn separately, the one its arrow flies
+  // to; both none when the other side is empty.
+  bool choose_victim(engine::SceneObject*& victim);
+  void launch(engine::SceneObject& victim);
+
   engine::Ref<Enemies> enemies_script;
   engine::Ref<Players> Players_script;
   engine::Ref<GameController> game_controller_script;
+  bool reported_no_arrows = false;
   // An archer is created standing.
   std::string current_anim = "idle";
 };

@@ -1,5 +1,6 @@
 #include "scenes/level_data.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/log.h"
@@ -13,6 +14,7 @@ namespace {
 constexpr std::size_t max_cells = 256;
 constexpr std::size_t max_levels = 10000;
 constexpr std::size_t max_units_per_level = 400;
+constexpr int max_arrow_pool = 64;
 
 glm::vec2 vec2_of(const engine::Json& j, glm::vec2 fallback) {
   if (!j.is_array() || j.size() != 2) return fallback;
@@ -75,6 +77,19 @@ UnitKindSpec read_kind(const engine::Json& j, const char* kind) {
   spec.bar.size = vec2_of(bar["size"], spec.bar.size);
   spec.bar.pixels_per_unit = bar.get_float("pixels_per_unit", spec.bar.pixels_per_unit);
   spec.bar.color = color_of(bar["color"], spec.bar.color);
+  spec.bar.offset_to_camera = bar.get_float("offset_to_camera", spec.bar.offset_to_camera);
+  const engine::Json arrows = j["arrows"];
+  spec.arrows.pool = std::clamp(arrows.get_int("pool", spec.arrows.pool), 0, max_arrow_pool);
+  spec.arrows.rest = vec3_of(arrows["rest"], spec.arrows.rest);
+  spec.arrows.size = vec3_of(arrows["size"], spec.arrows.size);
+  spec.arrows.color = color_of(arrows["color"], spec.arrows.color);
+  const engine::Json hit = j["hit_feedback"];
+  spec.hit.text_height = hit.get_float("text_height", spec.hit.text_height);
+  spec.hit.text_size = hit.get_float("text_size", spec.hit.text_size);
+  spec.hit.text_color = color_of(hit["text_color"], spec.hit.text_color);
+  spec.hit.effect_seconds = std::max(0.0f, hit.get_float("effect_seconds", spec.hit.effect_seconds));
+  spec.hit.death_effect_seconds =
+      std::max(0.0f, hit.get_float("death_effect_seconds", spec.hit.death_effect_seconds));
   for (const engine::Json& l : j["levels"].items()) {
     UnitLevelSpec level;
     const std::string shape = l.get_string("shape", "Capsule");

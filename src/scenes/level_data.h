@@ -64,9 +64,29 @@ struct AgentSpec {
 
 struct HealthBarSpec {
   float height = 2.2f;  // above the unit's origin
+  float offset_to_camera = 0.0f;  // negative: towards the camera
   glm::vec2 size{120.0f, 16.0f};
   float pixels_per_unit = 100.0f;
   glm::vec4 color{0.85f, 0.15f, 0.15f, 1.0f};
+};
+
+// An archer's arrows: the pool of each archer and where they rest, in the
+// archer's own space.
+struct ArrowSpec {
+  int pool = 3;
+  glm::vec3 rest{0.0f, 1.1f, 0.35f};
+  glm::vec3 size{0.06f, 0.06f, 0.6f};
+  glm::vec4 color{0.35f, 0.25f, 0.15f, 1.0f};
+};
+
+// The feedback of a paid hit on a unit of this kind: the floating "N$" and
+// the sparks, which remove themselves once played.
+struct HitFeedbackSpec {
+  float text_height = 2.7f;  // above the hit unit's origin
+  float text_size = 0.6f;
+  glm::vec4 text_color{1.0f, 0.85f, 0.2f, 1.0f};
+  float effect_seconds = 0.5f;
+  float death_effect_seconds = 1.0f;
 };
 
 struct UnitKindSpec {
@@ -74,6 +94,8 @@ struct UnitKindSpec {
   std::vector<UnitLevelSpec> levels;  // entry i is level i + 1
   AgentSpec agent;
   HealthBarSpec bar;
+  ArrowSpec arrows;  // archers only
+  HitFeedbackSpec hit;
 };
 
 struct UnitsSpec {

@@ -1,6 +1,8 @@
 #include "scenes/unit_models.h"
 
+#include "battle/camera_rotate_canvas.h"
 #include "battle/monster.h"
+#include "battle/weapon.h"
 #include "battle/warrior.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
@@ -8,6 +10,7 @@
 #include "platform/log.h"
 #include "platform/mesh.h"
 #include "platform/navigation.h"
+#include "platform/text.h"
 #include "platform/ui.h"
 #include "scenes/sound_bank.h"
 
@@ -43,6 +46,8 @@ engine::Ref<engine::UiImage> add_health_bar(engine::World& world, engine::SceneO
   canvas->render_mode = engine::RenderMode::WorldSpace;
   canvas->size = spec.size;
   canvas->pixels_per_unit = spec.pixels_per_unit;
+  // Turned to the camera on every axis, so the bar always reads flat.
+  canvas_object.add_component<CameraRotateCanvas>()->OffsetToCamera = spec.offset_to_camera;
   auto& bar = world.create_object("bar", &canvas_object);
   auto* fill = bar.add_component<engine::UiImage>();
   fill->color = spec.color;
@@ -52,12 +57,68 @@ engine::Ref<engine::UiImage> add_health_bar(engine::World& world, engine::SceneO
   return fill;
 }
 
-engine::SceneObject& add_death_effect(engine::World& world, engine::SceneObject& model) {
+engine::SceneObject& add_death_effect(engine::World& world, engine::SceneObject& model,
+                                      const HitFeedbackSpec& spec) {
   auto& effect = world.create_object("death_effect", &model);
   auto* particles = effect.add_component<engine::ParticleEffect>();
-  particles->duration = 1.0f;
+  particles->duration = spec.death_effect_seconds;
   effect.set_active(false);
   return effect;
+}
+
+// The floating "N$" over a unit that a player unit hits; its text and its
+// horizontal offset are set on each copy.
+engine::Template coin_text_template(const HitFeedbackSpec& spec) {
+  return engine::Template{"coin_text", [spec](engine::World& world, engine::SceneObject* parent)
+                                           -> engine::SceneObject& {
+                            auto& object = world.create_object("coin_text", parent);
+                            auto* text = object.add_component<engine::TextMesh>();
+                            text->anchored_position = {0.0f, spec.text_height};
+                            text->size = spec.text_size;
+                            text->color = spec.text_color;
+                            return object;
+                          }};
+}
+
+// Sparks on the hit unit; each copy removes itself once played, so a long
+// battle does not pile them up.
+engine::Template hit_effect_template(const HitFeedbackSpec& spec) {
+  return engine::Template{"hit_effect", [spec](engine::World& world, engine::SceneObject* parent)
+                                            -> engine::SceneObject& {
+                            auto& object = world.create_object("hit_effect", parent);
+                            auto* effect = object.add_component<engine::ParticleEffect>();
+                            effect->duration = spec.effect_seconds;
+                            effect->play_on_awake = true;
+                            effect->destroy_when_done = true;
+                            return object;
+                          }};
+}
+
+engine::SceneObject& add_arrow_mesh(engine::World& world, engine::SceneObject& parent,
+                                    const char* name, const ArrowSpec& spec) {
+  auto& arrow = world.create_object(name, &parent);
+  arrow.set_local_position(spec.rest);
+  auto* mesh = arrow.add_component<engine::MeshRenderer>();
+  mesh->shape = engine::Shape::Box;
+  mesh->size = spec.size;
+  mesh->color = spec.color;
+  return arrow;
+}
+
+// The archer's own pool of arrows, hidden at rest beside the bow, and the
+// arrow drawn in the bow between two shots.
+void add_arrows(engine::World& world, engine::SceneObject& model, Warrior& archer,
+                const UnitKindSpec& kind) {
+  archer.arrow_animation = &add_arrow_mesh(world, model, "arrow_animation", kind.arrows);
+  const engine::Template sparks = hit_effect_template(kind.hit);
+  for (int i = 0; i < kind.arrows.pool; ++i) {
+    auto& arrow = add_arrow_mesh(world, model, ("arrow_" + std::to_string(i)).c_str(), kind.arrows);
+    auto* weapon = arrow.add_component<Weapon>();
+    weapon->speed_weapon = Weapon::flight_speed;
+    weapon->hiteffect = sparks;
+    arrow.set_active(false);
+    archer.arrows.emplace_back(&arrow);
+  }
 }
 
 }  // namespace
@@ -90,7 +151,9 @@ engine::SceneObject* build_monster_model(engine::World& world, engine::SceneObje
   unit->agent = agent;
   unit->Attack = audio->clip;
   unit->bar_field = add_health_bar(world, model, kind.bar, unit->canvas_parrent);
-  if (is_enemy) unit->deatheffect = &add_death_effect(world, model);
+  unit->text_pref = coin_text_template(kind.hit);
+  unit->hiteffect = hit_effect_template(kind.hit);
+  if (is_enemy) unit->deatheffect = &add_death_effect(world, model, kind.hit);
   return &model;
 }
 
@@ -110,7 +173,9 @@ engine::SceneObject* build_warrior_model(engine::World& world, engine::SceneObje
   unit->hit_coin = spec->hit_coin;
   unit->is_enemy = is_enemy;
   unit->bar_field = add_health_bar(world, model, kind.bar, unit->canvas_parrent);
-  if (is_enemy) unit->deathEffect = &add_death_effect(world, model);
+  unit->text_pref = coin_text_template(kind.hit);
+  add_arrows(world, model, *unit, kind);
+  if (is_enemy) unit->deathEffect = &add_death_effect(world, model, kind.hit);
   return &model;
 }
 
