@@ -1,0 +1,80 @@
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/json.h"
+#include "support/test_world.h"
+
+namespace {
+
+using engine::Json;
+
+TEST(JsonReader, ReadsATreeWithTypedGettersAndDefaults) {
+  const auto parsed = Json::parse(R"({"name": "cadre", "count": 15, "scale": 0.5, "on": true,
+                                      "list": [1, "two", null, {"x": 3}], "big": 3000000000,
+                                      "whole": 4.0, "frac": 4.5})");
+  ASSERT_TRUE(parsed.ok()) << parsed.error;
+  const Json& root = parsed.value;
+  EXPECT_TRUE(root.is_object());
+  EXPECT_EQ(root.get_string("name"), "cadre");
+  EXPECT_EQ(root.get_int("count"), 15);
+  EXPECT_FLOAT_EQ(root.get_float("scale"), 0.5f);
+  EXPECT_TRUE(root.get_bool("on"));
+  EXPECT_EQ(root.get_int("whole"), 4);
+  EXPECT_EQ(root.get_int("frac", -1), -1) << "not a whole number";
+  EXPECT_EQ(root.get_int("big", -1), -1) << "outside int";
+  EXPECT_EQ(root.get_int("name", 7), 7) << "another type";
+  EXPECT_EQ(root.get_string("missing", "none"), "none");
+  EXPECT_TRUE(root["missing"]["deeper"].is_null());
+  const Json list = root["list"];
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_EQ(list.at(0).as_int(), 1);
+  EXPECT_EQ(list.at(1).as_string(), "two");
+  EXPECT_TRUE(list.at(2).is_null());
+  EXPECT_EQ(list.at(3).get_int("x"), 3);
+  EXPECT_TRUE(list.at(99).is_null());
+  EXPECT_EQ(list.items().size(), 4u);
+  EXPECT_TRUE(list.members().empty());
+  EXPECT_EQ(root.members().size(), 8u);
+  EXPECT_TRUE(root.items().empty());
+}
+
+TEST(JsonReader, AValueOutlivesItsParse) {
+  Json inner;
+  {
+    const auto parsed = Json::parse(R"({"a": {"b": [10, 20]}})");
+    inner = parsed.value["a"]["b"];
+  }
+  EXPECT_EQ(inner.at(1).as_int(), 20);
+}
+
+TEST(JsonReader, BadTextGivesAnErrorInsteadOfThrowing) {
+  for (const char* text : {"", "{", "[1, 2,]", "{\"a\": tru}", "nul", "{\"a\" 1}"}) {
+    const auto parsed = Json::parse(text);
+    EXPECT_FALSE(parsed.ok()) << text;
+    EXPECT_TRUE(parsed.value.is_null()) << text;
+  }
+  const std::string deep(Json::max_depth + 1, '[');
+  const auto refused = Json::parse(deep + std::string(Json::max_depth + 1, ']'));
+  EXPECT_NE(refused.error.find("nested deeper"), std::string::npos);
+  const auto fine = Json::parse("[\"[[[[\"]");
+  EXPECT_TRUE(fine.ok()) << "brackets inside strings do not count";
+}
+
+TEST(JsonReader, FileErrorsNameTheFile) {
+  testing_support::TempDir dir;
+  const std::string missing = (dir.path() / "none.json").string();
+  EXPECT_NE(Json::parse_file(missing).error.find(missing), std::string::npos);
+  const std::string broken = (dir.path() / "broken.json").string();
+  std::ofstream(broken) << "{\"a\": [1, 2";
+  const auto parsed = Json::parse_file(broken);
+  EXPECT_FALSE(parsed.ok());
+  EXPECT_EQ(parsed.error.rfind(broken + ": ", 0), 0u);
+  const std::string good = (dir.path() / "good.json").string();
+  std::ofstream(good) << "{\"a\": [1, 2]}";
+  EXPECT_EQ(Json::parse_file(good).value["a"].size(), 2u);
+}
+
+}  // namespace
