@@ -154,6 +154,9 @@ int run_desktop(const Options& options) {
     }
 
     render::ScenePainter painter(renderer, settings.get("font.path", default_font));
+    painter.paint_interface = [&painter](SDL_Renderer*, render::TextPainter& text, engine::World& w) {
+      painter.ui().paint_screen(w, text);
+    };
     ScriptPlayer player(std::move(lines));
     player.locate_button = game::locate_button;
     player.take_screenshot = [&](const std::string& name) {

@@ -1,6 +1,7 @@
 #include "render/scene_painter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #define STB_IMAGE_WRITE_STATIC
@@ -23,7 +24,7 @@ SDL_Color to_color(glm::vec4 c) {
 }  // namespace
 
 ScenePainter::ScenePainter(SDL_Renderer* renderer, const std::string& font_path)
-    : renderer_(renderer), text_(std::make_unique<TextPainter>(renderer, font_path)) {}
+    : renderer_(renderer), ui_(renderer), text_(std::make_unique<TextPainter>(renderer, font_path)) {}
 
 void ScenePainter::paint_sky(engine::World& world) {
   const glm::vec2 size = world.screen_size();
@@ -38,34 +39,54 @@ void ScenePainter::paint_sky(engine::World& world) {
   SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
 }
 
+// A unit's level: a round badge in a darker shade of its colour with a
+// white rim and the number in white, over the middle of its body.
+void ScenePainter::paint_badges() {
+  constexpr int sides = 20;
+  for (const MeshPainter::LabelSpot& spot : meshes_.label_spots()) {
+    badge_vertices_.clear();
+    badge_indices_.clear();
+    const SDL_Color rim{255, 255, 255, 235};
+    const SDL_Color face = to_color({spot.color.x * 0.45f, spot.color.y * 0.45f, spot.color.z * 0.45f, 1.0f});
+    for (const auto& [radius, color] : {std::pair{spot.radius + 2.0f, rim}, std::pair{spot.radius, face}}) {
+      const int base = static_cast<int>(badge_vertices_.size());
+      badge_vertices_.push_back({{spot.screen.x, spot.screen.y}, color, {0, 0}});
+      for (int i = 0; i < sides; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / sides;
+        badge_vertices_.push_back(
+            {{spot.screen.x + radius * std::cos(a), spot.screen.y + radius * std::sin(a)}, color, {0, 0}});
+        badge_indices_.insert(badge_indices_.end(), {base, base + 1 + i, base + 1 + (i + 1) % sides});
+      }
+    }
+    SDL_RenderGeometry(renderer_, nullptr, badge_vertices_.data(), static_cast<int>(badge_vertices_.size()),
+                       badge_indices_.data(), static_cast<int>(badge_indices_.size()));
+    const int size = std::max(9, static_cast<int>(spot.radius * 1.35f));
+    text_->draw(*spot.text, spot.screen.x, spot.screen.y, size, {255, 255, 255, 255}, Align::Centre, false);
+  }
+}
+
+// The floating texts ("5$" over a hit unit), farthest first.
 void ScenePainter::paint_world_texts(engine::World& world) {
   const engine::Camera* camera = world.main_camera();
   if (camera == nullptr) return;
   struct Label {
     glm::vec3 screen;
-    std::string text;
+    const std::string* text;
     int size;
     SDL_Color color;
   };
   std::vector<Label> labels;
-  for (const engine::MeshRenderer* mesh : world.find_objects_of_type<engine::MeshRenderer>()) {
-    if (!mesh->enabled || mesh->label.empty()) continue;
-    const glm::vec3 top = mesh->object().position() +
-                          glm::vec3(0, mesh->size.y * mesh->object().local_scale().y * 0.5f + 0.35f, 0);
-    const glm::vec3 s = camera->world_to_screen_point(top);
-    if (s.z > camera->near_plane) labels.push_back({s, mesh->label, 15, {255, 255, 255, 255}});
-  }
   for (const engine::TextMesh* text : world.find_objects_of_type<engine::TextMesh>()) {
-    if (text->text.empty()) continue;
+    if (text->text.empty() || text->color.w <= 0.003f) continue;
     const glm::vec3 at = text->object().position() + glm::vec3(text->anchored_position.x,
                                                                  1.6f + text->anchored_position.y, 0);
     const glm::vec3 s = camera->world_to_screen_point(at);
     if (s.z > camera->near_plane) {
-      labels.push_back({s, text->text, static_cast<int>(22 * text->size), to_color(text->color)});
+      labels.push_back({s, &text->text, std::max(8, static_cast<int>(26 * text->size)), to_color(text->color)});
     }
   }
   std::sort(labels.begin(), labels.end(), [](const Label& a, const Label& b) { return a.screen.z > b.screen.z; });
-  for (const auto& l : labels) text_->draw(l.text, l.screen.x, l.screen.y, l.size, l.color, Align::Centre, true);
+  for (const auto& l : labels) text_->draw(*l.text, l.screen.x, l.screen.y, l.size, l.color, Align::Centre, true);
 }
 
 void ScenePainter::paint(engine::World& world) {
@@ -75,6 +96,8 @@ void ScenePainter::paint(engine::World& world) {
   paint_sky(world);
   if (const engine::Camera* camera = world.main_camera()) {
     meshes_.paint(renderer_, world, *camera);
+    ui_.paint_world(world, *camera);
+    paint_badges();
     paint_world_texts(world);
   }
   if (paint_interface) paint_interface(renderer_, *text_, world);

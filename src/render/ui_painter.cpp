@@ -1,0 +1,460 @@
+#include "render/ui_painter.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <sstream>
+
+#include "platform/camera.h"
+#include "platform/log.h"
+#include "platform/world.h"
+#include "render/text_painter.h"
+
+namespace render {
+
+namespace {
+
+constexpr float two_pi = 6.2831853f;
+constexpr float pressed_shrink = 0.94f;
+constexpr float pressed_shade = 0.8f;
+
+Uint8 channel(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+SDL_Color to_color(glm::vec4 c) { return SDL_Color{channel(c.x), channel(c.y), channel(c.z), channel(c.w)}; }
+glm::vec4 shaded(glm::vec4 c, float k) { return {c.x * k, c.y * k, c.z * k, c.w}; }
+float luminance(glm::vec4 c) { return 0.299f * c.x + 0.587f * c.y + 0.114f * c.z; }
+
+SDL_Color mix(SDL_Color a, SDL_Color b, float t) {
+  auto m = [t](Uint8 x, Uint8 y) {
+    return static_cast<Uint8>(std::lround(static_cast<float>(x) + (static_cast<float>(y) - static_cast<float>(x)) * t));
+  };
+  return SDL_Color{m(a.r, b.r), m(a.g, b.g), m(a.b, b.b), m(a.a, b.a)};
+}
+
+engine::Rect inset(engine::Rect r, float by) {
+  return {r.x + by, r.y + by, std::max(0.0f, r.width - 2.0f * by), std::max(0.0f, r.height - 2.0f * by)};
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  if (lines.empty()) lines.emplace_back();
+  return lines;
+}
+
+}  // namespace
+
+UiPainter::UiPainter(SDL_Renderer* renderer) : renderer_(renderer) {}
+
+UiPainter::~UiPainter() {
+  for (auto& [key, picture] : pictures_) {
+    if (picture.texture != nullptr) SDL_DestroyTexture(picture.texture);
+  }
+}
+
+// --- shapes ---------------------------------------------------------------
+
+void UiPainter::flush() {
+  if (vertices_.empty()) return;
+  SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
+                     indices_.data(), static_cast<int>(indices_.size()));
+  ++draw_calls_;
+  vertices_.clear();
+  indices_.clear();
+}
+
+void UiPainter::add_round_rect(engine::Rect r, float radius, SDL_Color top, SDL_Color bottom) {
+  if (r.width <= 0.0f || r.height <= 0.0f) return;
+  radius = std::clamp(radius, 0.0f, 0.5f * std::min(r.width, r.height));
+  auto at = [&](float x, float y) {
+    const float t = std::clamp((y - r.y) / r.height, 0.0f, 1.0f);
+    return SDL_Vertex{{x, y}, mix(top, bottom, t), {0.0f, 0.0f}};
+  };
+  const int base = static_cast<int>(vertices_.size());
+  if (radius < 0.75f) {
+    vertices_.push_back(at(r.x, r.y));
+    vertices_.push_back(at(r.x + r.width, r.y));
+    vertices_.push_back(at(r.x + r.width, r.y + r.height));
+    vertices_.push_back(at(r.x, r.y + r.height));
+    for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
+    return;
+  }
+  // A fan from the centre round four quarter circles, clockwise on screen.
+  const int segments = std::clamp(static_cast<int>(radius / 2.5f) + 2, 3, 10);
+  vertices_.push_back(at(r.x + r.width * 0.5f, r.y + r.height * 0.5f));
+  const std::array<glm::vec2, 4> corners = {glm::vec2{r.x + r.width - radius, r.y + radius},
+                                            glm::vec2{r.x + r.width - radius, r.y + r.height - radius},
+                                            glm::vec2{r.x + radius, r.y + r.height - radius},
+                                            glm::vec2{r.x + radius, r.y + radius}};
+  for (int c = 0; c < 4; ++c) {
+    for (int s = 0; s <= segments; ++s) {
+      const float a = two_pi * 0.25f * (static_cast<float>(c) - 1.0f + static_cast<float>(s) / segments);
+      vertices_.push_back(at(corners[c].x + radius * std::cos(a), corners[c].y + radius * std::sin(a)));
+    }
+  }
+  const int rim = 4 * (segments + 1);
+  for (int i = 0; i < rim; ++i) {
+    indices_.push_back(base);
+    indices_.push_back(base + 1 + i);
+    indices_.push_back(base + 1 + (i + 1) % rim);
+  }
+}
+
+void UiPainter::add_polygon(const std::vector<glm::vec2>& points, glm::vec2 centre, SDL_Color color) {
+  if (points.size() < 3) return;
+  const int base = static_cast<int>(vertices_.size());
+  vertices_.push_back(SDL_Vertex{{centre.x, centre.y}, color, {0, 0}});
+  for (const glm::vec2& p : points) vertices_.push_back(SDL_Vertex{{p.x, p.y}, color, {0, 0}});
+  const int n = static_cast<int>(points.size());
+  for (int i = 0; i < n; ++i) {
+    indices_.push_back(base);
+    indices_.push_back(base + 1 + i);
+    indices_.push_back(base + 1 + (i + 1) % n);
+  }
+}
+
+void UiPainter::add_ellipse(engine::Rect r, SDL_Color color) {
+  constexpr int sides = 32;
+  std::vector<glm::vec2> points;
+  points.reserve(sides);
+  const glm::vec2 c = r.center();
+  for (int i = 0; i < sides; ++i) {
+    const float a = two_pi * static_cast<float>(i) / sides;
+    points.emplace_back(c.x + 0.5f * r.width * std::cos(a), c.y + 0.5f * r.height * std::sin(a));
+  }
+  add_polygon(points, c, color);
+}
+
+// A casual panel: a darker lip along the bottom and a soft top-to-bottom
+// sheen. See-through panels (screen dimmers) stay flat so they do not
+// darken twice where the lip overlaps.
+void UiPainter::add_panel(engine::Rect r, float radius, glm::vec4 color, float scale) {
+  if (color.w < 0.99f || r.height < 10.0f || r.width < 10.0f) {
+    const SDL_Color flat = to_color(color);
+    add_round_rect(r, radius, flat, flat);
+    return;
+  }
+  const float lip = std::clamp(r.height * 0.08f, 2.0f, 5.0f * std::max(scale, 0.5f));
+  const SDL_Color dark = to_color(shaded(color, 0.68f));
+  add_round_rect(r, radius, dark, dark);
+  const engine::Rect face{r.x, r.y, r.width, r.height - lip};
+  add_round_rect(face, radius, to_color(shaded(color, 1.06f)), to_color(shaded(color, 0.96f)));
+}
+
+void UiPainter::paint_sprite(const std::string& sprite, engine::Rect r, SDL_Color color, float scale) {
+  const glm::vec2 c = r.center();
+  const float w = r.width;
+  const float h = r.height;
+  const SDL_Color dark = mix(color, SDL_Color{0, 0, 0, color.a}, 0.32f);
+  const SDL_Color light = mix(color, SDL_Color{255, 255, 255, color.a}, 0.35f);
+  auto thick_line = [&](glm::vec2 a, glm::vec2 b, float width, SDL_Color col) {
+    const glm::vec2 d = b - a;
+    const float len = glm::length(d);
+    if (len < 1e-3f) return;
+    const glm::vec2 n = glm::vec2(-d.y, d.x) / len * (0.5f * width);
+    add_polygon({a + n, b + n, b - n, a - n}, (a + b) * 0.5f, col);
+  };
+  if (sprite == "circle") {
+    const float lip = color.a == 255 ? std::clamp(h * 0.07f, 1.5f, 4.0f * scale) : 0.0f;
+    if (lip > 0.0f) add_ellipse(r, dark);
+    add_ellipse({r.x, r.y, w, h - lip}, color);
+  } else if (sprite == "ring") {
+    constexpr int sides = 32;
+    const float t = std::max(2.0f, 0.14f * std::min(w, h));
+    const int base = static_cast<int>(vertices_.size());
+    for (int i = 0; i < sides; ++i) {
+      const float a = two_pi * static_cast<float>(i) / sides;
+      const glm::vec2 dir(std::cos(a), std::sin(a));
+      const glm::vec2 outer = c + dir * glm::vec2(0.5f * w, 0.5f * h);
+      const glm::vec2 inner = c + dir * glm::vec2(0.5f * w - t, 0.5f * h - t);
+      vertices_.push_back(SDL_Vertex{{outer.x, outer.y}, color, {0, 0}});
+      vertices_.push_back(SDL_Vertex{{inner.x, inner.y}, color, {0, 0}});
+    }
+    for (int i = 0; i < sides; ++i) {
+      const int a = base + 2 * i;
+      const int b = base + 2 * ((i + 1) % sides);
+      for (int k : {a, b, a + 1, a + 1, b, b + 1}) indices_.push_back(k);
+    }
+  } else if (sprite == "coin") {
+    add_ellipse(r, dark);
+    add_ellipse(inset(r, 0.12f * std::min(w, h)), color);
+    add_ellipse({r.x + 0.28f * w, r.y + 0.22f * h, 0.22f * w, 0.16f * h}, light);
+  } else if (sprite == "star") {
+    std::vector<glm::vec2> points;
+    for (int i = 0; i < 10; ++i) {
+      const float a = two_pi * static_cast<float>(i) / 10.0f - two_pi * 0.25f;
+      const float k = i % 2 == 0 ? 0.5f : 0.22f;
+      points.emplace_back(c.x + k * w * std::cos(a), c.y + 0.04f * h + k * h * std::sin(a));
+    }
+    add_polygon(points, {c.x, c.y + 0.04f * h}, color);
+  } else if (sprite == "diamond") {
+    add_polygon({{c.x, r.y}, {r.x + w, c.y}, {c.x, r.y + h}, {r.x, c.y}}, c, color);
+  } else if (sprite == "triangle_up") {
+    add_polygon({{c.x, r.y}, {r.x + w, r.y + h}, {r.x, r.y + h}}, {c.x, r.y + 0.66f * h}, color);
+  } else if (sprite == "triangle_down") {
+    add_polygon({{r.x, r.y}, {r.x + w, r.y}, {c.x, r.y + h}}, {c.x, r.y + 0.33f * h}, color);
+  } else if (sprite == "triangle_left") {
+    add_polygon({{r.x + w, r.y}, {r.x + w, r.y + h}, {r.x, c.y}}, {r.x + 0.66f * w, c.y}, color);
+  } else if (sprite == "triangle_right") {
+    add_polygon({{r.x, r.y}, {r.x + w, c.y}, {r.x, r.y + h}}, {r.x + 0.33f * w, c.y}, color);
+  } else if (sprite == "check") {
+    const float t = 0.16f * std::min(w, h);
+    thick_line({r.x + 0.12f * w, r.y + 0.55f * h}, {r.x + 0.4f * w, r.y + 0.82f * h}, t, color);
+    thick_line({r.x + 0.36f * w, r.y + 0.84f * h}, {r.x + 0.9f * w, r.y + 0.2f * h}, t, color);
+  } else if (sprite == "cross") {
+    const float t = 0.16f * std::min(w, h);
+    thick_line({r.x + 0.18f * w, r.y + 0.18f * h}, {r.x + 0.82f * w, r.y + 0.82f * h}, t, color);
+    thick_line({r.x + 0.82f * w, r.y + 0.18f * h}, {r.x + 0.18f * w, r.y + 0.82f * h}, t, color);
+  } else {
+    if (unknown_sprites_.insert(sprite).second) {
+      engine::log("ui: no picture named \"" + sprite + "\", drawn as a plain panel");
+    }
+    add_round_rect(r, 0.0f, color, color);
+  }
+}
+
+// --- elements -------------------------------------------------------------
+
+namespace {
+
+glm::vec4 through(glm::vec4 c, float shade, bool grey) {
+  if (grey) {
+    const float l = luminance(c) * 0.8f + 0.12f;
+    c = glm::vec4(glm::mix(glm::vec3(c), glm::vec3(l), 0.8f), c.w * 0.85f);
+  }
+  return shaded(c, shade);
+}
+
+}  // namespace
+
+void UiPainter::paint_image(const engine::UiImage& image, engine::Rect rect, const Look& look,
+                            float scale) {
+  if (!image.enabled || image.color.w <= 0.003f) return;
+  const engine::Rect r = image.filled(rect);
+  if (r.width < 0.5f || r.height < 0.5f) return;
+  const glm::vec4 color = through(image.color, look.shade, look.grey);
+  const float radius = image.corner_radius * scale * look.shrink;
+  if (!image.sprite.empty()) {
+    paint_sprite(image.sprite, r, to_color(color), scale);
+    return;
+  }
+  add_panel(r, radius, color, scale);
+}
+
+SDL_Texture* UiPainter::picture(const std::shared_ptr<const engine::Texture>& texture) {
+  const engine::Texture* key = texture.get();
+  if (auto found = pictures_.find(key); found != pictures_.end()) {
+    if (!found->second.source.expired()) return found->second.texture;
+    // The same address, a new picture: the old one is gone.
+    if (found->second.texture != nullptr) SDL_DestroyTexture(found->second.texture);
+    pictures_.erase(found);
+  }
+  Picture entry;
+  entry.source = texture;
+  entry.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                    texture->width, texture->height);
+  if (entry.texture == nullptr) {
+    engine::log("ui: cannot show a picture of " + std::to_string(texture->width) + " x " +
+                std::to_string(texture->height) + ": " + SDL_GetError());
+  } else {
+    SDL_UpdateTexture(entry.texture, nullptr, texture->rgba.data(), texture->width * 4);
+    SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+  }
+  pictures_[key] = entry;
+  return entry.texture;
+}
+
+void UiPainter::forget_lost_pictures() {
+  for (auto it = pictures_.begin(); it != pictures_.end();) {
+    if (it->second.source.expired()) {
+      if (it->second.texture != nullptr) SDL_DestroyTexture(it->second.texture);
+      it = pictures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void UiPainter::paint_raw_image(const engine::UiRawImage& raw, engine::Rect r, const Look& look) {
+  if (!raw.enabled || raw.color.w <= 0.003f || r.width < 0.5f || r.height < 0.5f) return;
+  const SDL_Color tint = to_color(through(raw.color, look.shade, look.grey));
+  SDL_Texture* texture = raw.texture && raw.texture->valid() ? picture(raw.texture) : nullptr;
+  if (texture == nullptr) {
+    add_round_rect(r, 0.0f, tint, tint);
+    return;
+  }
+  flush();
+  const SDL_Vertex v[4] = {{{r.x, r.y}, tint, {0.0f, 0.0f}},
+                           {{r.x + r.width, r.y}, tint, {1.0f, 0.0f}},
+                           {{r.x + r.width, r.y + r.height}, tint, {1.0f, 1.0f}},
+                           {{r.x, r.y + r.height}, tint, {0.0f, 1.0f}}};
+  const int idx[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(renderer_, texture, v, 4, idx, 6);
+  ++draw_calls_;
+}
+
+void UiPainter::paint_text(const engine::UiText& label, engine::Rect r, const Look& look, float scale,
+                           TextPainter& text) {
+  if (!label.enabled || label.text.empty() || label.color.w <= 0.003f) return;
+  flush();
+  const std::vector<std::string> lines = split_lines(label.text);
+  int size = std::max(6, static_cast<int>(std::lround(label.font_size * scale * look.shrink)));
+  int widest = 0;
+  for (const auto& line : lines) widest = std::max(widest, text.measure(line, size).x);
+  // Too long for its box: the label shrinks to fit rather than spill out.
+  if (r.width > 4.0f && static_cast<float>(widest) > r.width) {
+    size = std::max(6, static_cast<int>(static_cast<float>(size) * r.width / static_cast<float>(widest)));
+  }
+  const float line_height = std::max(static_cast<float>(text.measure("Ag", size).y),
+                                     static_cast<float>(size) * 1.1f);
+  const float total = line_height * static_cast<float>(lines.size());
+  float top = r.y + (r.height - total) * 0.5f;
+  if (label.vertical_align == engine::VerticalAlign::Top) top = r.y;
+  if (label.vertical_align == engine::VerticalAlign::Bottom) top = r.y + r.height - total;
+  float x = r.x + r.width * 0.5f;
+  Align align = Align::Centre;
+  if (label.horizontal_align == engine::HorizontalAlign::Left) {
+    x = r.x;
+    align = Align::Left;
+  } else if (label.horizontal_align == engine::HorizontalAlign::Right) {
+    x = r.x + r.width;
+    align = Align::Right;
+  }
+  const glm::vec4 color = through(label.color, look.shade, look.grey);
+  // Light letters get a dark outline so they read over the field and the
+  // units; big ones also cast a soft shadow.
+  const bool outline = luminance(color) > 0.5f;
+  const SDL_Color fill = to_color(color);
+  const SDL_Color shadow{0, 0, 0, static_cast<Uint8>(fill.a * 0.35f)};
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    const float y = top + line_height * (static_cast<float>(i) + 0.5f);
+    if (outline && size >= 26) {
+      text.draw(lines[i], x, y + static_cast<float>(size) * 0.08f, size, shadow, align, false);
+    }
+    text.draw(lines[i], x, y, size, fill, align, outline);
+  }
+}
+
+void UiPainter::paint_screen(engine::World& world, TextPainter& text) {
+  draw_calls_ = 0;
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  const float scale = engine::ui_scale(world);
+  const std::vector<engine::UiNode> nodes = engine::screen_ui(world);
+  // Parents come before their children, so a button's rectangle is known
+  // when its pieces are drawn.
+  std::unordered_map<const engine::SceneObject*, engine::Rect> rects;
+  rects.reserve(nodes.size());
+  for (const engine::UiNode& node : nodes) {
+    rects[node.object] = node.rect;
+    Look look;
+    for (const engine::SceneObject* o = node.object; o != nullptr; o = o->parent()) {
+      if (const auto* button = o->get_component<engine::UiButton>()) {
+        if (!button->interactable) {
+          look.grey = true;
+        } else if (button->pressed()) {
+          const auto found = rects.find(o);
+          look.shrink = pressed_shrink;
+          look.shade = pressed_shade;
+          look.centre = found != rects.end() ? found->second.center() : node.rect.center();
+        }
+        break;
+      }
+      if (o == &node.canvas->object()) break;
+    }
+    engine::Rect r = node.rect;
+    if (look.shrink != 1.0f) {
+      const glm::vec2 lo = look.centre + (r.min() - look.centre) * look.shrink;
+      r = {lo.x, lo.y, r.width * look.shrink, r.height * look.shrink};
+    }
+    if (const auto* image = node.object->get_component<engine::UiImage>()) {
+      paint_image(*image, r, look, scale);
+    }
+    if (const auto* raw = node.object->get_component<engine::UiRawImage>()) {
+      paint_raw_image(*raw, r, look);
+    }
+    if (const auto* label = node.object->get_component<engine::UiText>()) {
+      paint_text(*label, r, look, scale, text);
+    }
+  }
+  flush();
+  forget_lost_pictures();
+}
+
+// --- world-space canvases ---------------------------------------------------
+
+void UiPainter::paint_world(engine::World& world, const engine::Camera& camera) {
+  draw_calls_ = 0;
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  const Projector view(camera);
+  struct Bar {
+    float depth;
+    engine::Rect full;
+    float radius;
+    const engine::UiImage* image;
+  };
+  std::vector<Bar> bars;
+
+  auto visit = [&](auto&& self, const engine::SceneObject& object, const engine::Canvas& canvas,
+                   const glm::mat4& to_canvas, glm::vec3 origin, glm::vec2 axis_scale) -> void {
+    if (const auto* image = object.get_component<engine::UiImage>();
+        image != nullptr && image->enabled && image->color.w > 0.003f) {
+      if (const auto corners = engine::world_corners(object)) {
+        // Turned to face the camera about the canvas's centre, so a bar
+        // reads the same whichever way its unit looks.
+        glm::vec2 lo(1e9f);
+        glm::vec2 hi(-1e9f);
+        float local_lo = 1e9f;
+        float local_hi = -1e9f;
+        bool visible = true;
+        for (const glm::vec3& corner : *corners) {
+          const glm::vec3 local = glm::vec3(to_canvas * glm::vec4(corner, 1.0f));
+          const glm::vec3 facing =
+              origin + view.right * (local.x * axis_scale.x) + view.up * (local.y * axis_scale.y);
+          const glm::vec3 s = view.project(facing);
+          if (s.z < view.near_plane) visible = false;
+          lo = glm::min(lo, glm::vec2(s));
+          hi = glm::max(hi, glm::vec2(s));
+          local_lo = std::min(local_lo, local.x);
+          local_hi = std::max(local_hi, local.x);
+        }
+        const engine::Rect full{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+        if (visible && full.width >= 1.0f && full.height >= 0.5f) {
+          const float units_wide = (local_hi - local_lo) * std::max(canvas.pixels_per_unit, 1e-3f);
+          const float radius = image->corner_radius > 0.0f && units_wide > 0.0f
+                                   ? image->corner_radius * full.width / units_wide
+                                   : full.height * 0.35f;
+          bars.push_back({view.project(origin).z, full, radius, image});
+        }
+      }
+    }
+    for (const engine::SceneObject* child : object.children()) {
+      if (!child->active_self() || child->destroy_pending()) continue;
+      if (child->get_component<engine::Canvas>() != nullptr) continue;
+      self(self, *child, canvas, to_canvas, origin, axis_scale);
+    }
+  };
+  for (const engine::Canvas* canvas : world.find_objects_of_type<engine::Canvas>()) {
+    if (!canvas->enabled || canvas->render_mode != engine::RenderMode::WorldSpace) continue;
+    const engine::SceneObject& object = canvas->object();
+    const glm::mat4 to_world = object.local_to_world();
+    const glm::vec2 axis_scale(glm::length(glm::vec3(to_world[0])), glm::length(glm::vec3(to_world[1])));
+    visit(visit, object, *canvas, glm::inverse(to_world), object.position(), axis_scale);
+  }
+  std::stable_sort(bars.begin(), bars.end(), [](const Bar& a, const Bar& b) { return a.depth > b.depth; });
+  for (const Bar& bar : bars) {
+    const float pad = std::clamp(bar.full.height * 0.18f, 1.0f, 3.0f);
+    const engine::Rect track{bar.full.x - pad, bar.full.y - pad, bar.full.width + 2.0f * pad,
+                             bar.full.height + 2.0f * pad};
+    const SDL_Color back{20, 16, 24, 170};
+    add_round_rect(track, bar.radius + pad, back, back);
+    const engine::Rect fill = bar.image->filled(bar.full);
+    if (fill.width >= 0.5f) {
+      add_round_rect(fill, bar.radius, to_color(shaded(bar.image->color, 1.15f)),
+                     to_color(shaded(bar.image->color, 0.85f)));
+    }
+  }
+  flush();
+}
+
+}  // namespace render

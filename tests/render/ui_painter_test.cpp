@@ -1,0 +1,398 @@
+#include "render/ui_painter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "platform/camera.h"
+#include "platform/input.h"
+#include "platform/mesh.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+#include "render/mesh_painter.h"
+#include "render/projector.h"
+#include "render/text_painter.h"
+#include "support/test_world.h"
+
+namespace {
+
+using engine::Canvas;
+using engine::RectTransform;
+using engine::SceneObject;
+using engine::UiButton;
+using engine::UiImage;
+
+constexpr const char* font_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+struct Rgb {
+  int r = 0;
+  int g = 0;
+  int b = 0;
+};
+
+bool near(Rgb a, Rgb b, int tolerance = 14) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+         std::abs(a.b - b.b) <= tolerance;
+}
+
+std::ostream& operator<<(std::ostream& out, Rgb c) {
+  return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+Rgb rgb_of(glm::vec4 c) {
+  return {static_cast<int>(c.x * 255.0f + 0.5f), static_cast<int>(c.y * 255.0f + 0.5f),
+          static_cast<int>(c.z * 255.0f + 0.5f)};
+}
+
+// A headless world drawn by SDL's software renderer into a 540 x 960
+// picture in memory: no window and no display needed.
+class UiPainterTest : public ::testing::Test {
+ protected:
+  testing_support::TempDir dir;
+  engine::World world{testing_support::headless_settings(dir.str())};
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::unique_ptr<render::UiPainter> painter;
+  std::unique_ptr<render::TextPainter> text;
+
+  void SetUp() override {
+    surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(surface, nullptr) << SDL_GetError();
+    renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    painter = std::make_unique<render::UiPainter>(renderer);
+    text = std::make_unique<render::TextPainter>(renderer, font_path);
+  }
+  void TearDown() override {
+    text.reset();
+    painter.reset();
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    if (surface != nullptr) SDL_FreeSurface(surface);
+  }
+
+  void clear() {
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+  }
+  void paint_screen() {
+    clear();
+    painter->paint_screen(world, *text);
+    SDL_RenderFlush(renderer);
+  }
+  Rgb pixel(int x, int y) const {
+    const auto* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+    Uint32 value = 0;
+    std::memcpy(&value, row + x * 4, 4);
+    Uint8 r = 0;
+    Uint8 g = 0;
+    Uint8 b = 0;
+    Uint8 a = 0;
+    SDL_GetRGBA(value, surface->format, &r, &g, &b, &a);
+    return {r, g, b};
+  }
+  Rgb pixel(glm::vec2 p) const { return pixel(static_cast<int>(p.x), static_cast<int>(p.y)); }
+  // Pixels of a rectangle that are not the black background.
+  int lit_pixels(int x0, int y0, int x1, int y1) const {
+    int lit = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        const Rgb c = pixel(x, y);
+        if (c.r + c.g + c.b > 30) ++lit;
+      }
+    }
+    return lit;
+  }
+
+  SceneObject& canvas(const std::string& name, int sort_order = 0) {
+    auto& o = world.create_object(name);
+    o.add_component<Canvas>()->sort_order = sort_order;
+    return o;
+  }
+  // An image of a size (points, 1 point = 1 pixel here) centred at a screen point.
+  UiImage& image(SceneObject& parent, glm::vec2 centre, glm::vec2 size, glm::vec4 color,
+                 const std::string& name = "image") {
+    auto& o = world.create_object(name, &parent);
+    o.add_component<RectTransform>()->place({0.0f, 0.0f}, size, {centre.x, 960.0f - centre.y});
+    o.get_component<RectTransform>()->pivot = {0.5f, 0.5f};
+    auto* img = o.add_component<UiImage>();
+    img->color = color;
+    return *img;
+  }
+};
+
+const glm::vec4 blue{0.2f, 0.55f, 0.9f, 1.0f};
+const glm::vec4 orange{0.95f, 0.55f, 0.15f, 1.0f};
+
+TEST_F(UiPainterTest, ImagePaintsItsColourInsideItsRectangleOnly) {
+  auto& root = canvas("hud");
+  image(root, {200.0f, 300.0f}, {160.0f, 80.0f}, blue);
+  UiImage& rounded = image(root, {400.0f, 600.0f}, {100.0f, 100.0f}, orange, "rounded");
+  rounded.corner_radius = 30.0f;
+  paint_screen();
+
+  EXPECT_TRUE(near(pixel(200, 300), rgb_of(blue))) << pixel(200, 300);
+  EXPECT_TRUE(near(pixel(130, 270), rgb_of(blue), 20)) << pixel(130, 270);
+  // Just outside the rectangle: the background.
+  EXPECT_TRUE(near(pixel(115, 300), {0, 0, 0}, 2)) << pixel(115, 300);
+  EXPECT_TRUE(near(pixel(200, 345), {0, 0, 0}, 2)) << pixel(200, 345);
+  // The bottom lip is a darker shade of the same colour.
+  const Rgb lip = pixel(200, 338);
+  EXPECT_LT(lip.b, rgb_of(blue).b - 30) << lip;
+  EXPECT_GT(lip.b, 40) << lip;
+
+  EXPECT_TRUE(near(pixel(400, 600), rgb_of(orange))) << pixel(400, 600);
+  // The rounded corner leaves its very corner empty; the middle of its edge is drawn.
+  EXPECT_TRUE(near(pixel(352, 552), {0, 0, 0}, 2)) << pixel(352, 552);
+  EXPECT_TRUE(near(pixel(352, 600), rgb_of(orange), 20)) << pixel(352, 600);
+}
+
+TEST_F(UiPainterTest, HiddenThingsPaintNothing) {
+  struct Case {
+    const char* what;
+    void (*hide)(SceneObject& canvas_object, SceneObject& panel, UiImage& image);
+  };
+  const Case cases[] = {
+      {"hidden panel", [](SceneObject&, SceneObject& panel, UiImage&) { panel.set_active(false); }},
+      {"switched-off image", [](SceneObject&, SceneObject&, UiImage& img) { img.enabled = false; }},
+      {"switched-off canvas",
+       [](SceneObject& c, SceneObject&, UiImage&) { c.get_component<Canvas>()->enabled = false; }},
+      {"empty fill", [](SceneObject&, SceneObject&, UiImage& img) { img.fill_amount = 0.0f; }},
+      {"see-through colour", [](SceneObject&, SceneObject&, UiImage& img) { img.color.w = 0.0f; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto& root = canvas(std::string("canvas ") + c.what);
+    auto& panel = world.create_object("panel", &root);
+    panel.add_component<RectTransform>()->stretch();
+    UiImage& img = image(panel, {270.0f, 480.0f}, {300.0f, 300.0f}, orange);
+    c.hide(root, panel, img);
+    paint_screen();
+    EXPECT_EQ(lit_pixels(100, 310, 440, 650), 0);
+    world.destroy(&root);
+    world.step();
+  }
+}
+
+TEST_F(UiPainterTest, FillAmountDrawsOnlyItsShareFromItsOrigin) {
+  auto& root = canvas("hud");
+  UiImage& left = image(root, {270.0f, 200.0f}, {400.0f, 40.0f}, blue, "left");
+  left.fill_amount = 0.25f;
+  UiImage& right = image(root, {270.0f, 400.0f}, {400.0f, 40.0f}, blue, "right");
+  right.fill_amount = 0.25f;
+  right.fill_origin = engine::FillOrigin::Right;
+  paint_screen();
+  EXPECT_TRUE(near(pixel(100, 195), rgb_of(blue))) << pixel(100, 195);
+  EXPECT_TRUE(near(pixel(200, 195), {0, 0, 0}, 2)) << pixel(200, 195);
+  EXPECT_TRUE(near(pixel(440, 395), rgb_of(blue))) << pixel(440, 395);
+  EXPECT_TRUE(near(pixel(340, 395), {0, 0, 0}, 2)) << pixel(340, 395);
+}
+
+TEST_F(UiPainterTest, HigherSortOrderCoversLowerWhateverTheCreationOrder) {
+  auto& top = canvas("top", 5);
+  image(top, {270.0f, 480.0f}, {100.0f, 100.0f}, orange);
+  auto& bottom = canvas("bottom", 1);
+  image(bottom, {270.0f, 480.0f}, {200.0f, 200.0f}, blue);
+  paint_screen();
+  EXPECT_TRUE(near(pixel(270, 470), rgb_of(orange))) << pixel(270, 470);
+  EXPECT_TRUE(near(pixel(190, 470), rgb_of(blue))) << pixel(190, 470);
+}
+
+TEST_F(UiPainterTest, HeldButtonDarkensAndSinksAndGreysWhenNotInteractable) {
+  auto& root = canvas("hud");
+  UiImage& face = image(root, {270.0f, 480.0f}, {200.0f, 100.0f}, orange, "btn");
+  auto* button = face.object().add_component<UiButton>();
+  world.step();
+  paint_screen();
+  const Rgb idle = pixel(270, 470);
+  ASSERT_TRUE(near(idle, rgb_of(orange))) << idle;
+  EXPECT_TRUE(near(pixel(174, 470), rgb_of(orange), 24)) << pixel(174, 470);
+
+  world.input().feed_press({270.0f, 480.0f});
+  world.step();
+  ASSERT_TRUE(button->pressed());
+  paint_screen();
+  const Rgb held = pixel(270, 470);
+  EXPECT_LT(held.r, idle.r - 20) << held;
+  EXPECT_LT(held.g, idle.g - 15) << held;
+  // Smaller while held: the rim it had is now background.
+  EXPECT_TRUE(near(pixel(174, 470), {0, 0, 0}, 2)) << pixel(174, 470);
+
+  world.input().feed_release();
+  world.step();
+  ASSERT_FALSE(button->pressed());
+  paint_screen();
+  EXPECT_TRUE(near(pixel(270, 470), idle, 2)) << pixel(270, 470);
+
+  button->interactable = false;
+  paint_screen();
+  const Rgb grey = pixel(270, 470);
+  EXPECT_LT(std::max({grey.r, grey.g, grey.b}) - std::min({grey.r, grey.g, grey.b}), 50) << grey;
+}
+
+TEST_F(UiPainterTest, RawImageShowsItsPictureUploadedOnce) {
+  auto& root = canvas("hud");
+  auto& o = world.create_object("picture", &root);
+  o.add_component<RectTransform>()->place({0.0f, 0.0f}, {200.0f, 200.0f}, {270.0f, 480.0f});
+  o.get_component<RectTransform>()->pivot = {0.5f, 0.5f};
+  auto* raw = o.add_component<engine::UiRawImage>();
+  auto texture = std::make_shared<engine::Texture>();
+  texture->width = 2;
+  texture->height = 2;
+  texture->rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+  raw->texture = texture;
+  paint_screen();
+  EXPECT_TRUE(near(pixel(220, 430), {255, 0, 0}, 30)) << pixel(220, 430);
+  EXPECT_TRUE(near(pixel(320, 430), {0, 255, 0}, 30)) << pixel(320, 430);
+  EXPECT_TRUE(near(pixel(220, 530), {0, 0, 255}, 30)) << pixel(220, 530);
+  EXPECT_TRUE(near(pixel(320, 530), {255, 255, 255}, 30)) << pixel(320, 530);
+  paint_screen();
+  EXPECT_EQ(painter->cached_pictures(), 1u);
+
+  // A picture nobody holds any more leaves the cache; no picture shows the colour.
+  raw->texture.reset();
+  texture.reset();
+  raw->color = blue;
+  paint_screen();
+  EXPECT_EQ(painter->cached_pictures(), 0u);
+  EXPECT_TRUE(near(pixel(220, 430), rgb_of(blue))) << pixel(220, 430);
+}
+
+TEST_F(UiPainterTest, ShapesAreSentInOneCallPerRunBetweenTexts) {
+  auto& root = canvas("hud");
+  for (int i = 0; i < 6; ++i) {
+    image(root, {100.0f + 60.0f * static_cast<float>(i), 200.0f}, {50.0f, 50.0f}, blue);
+  }
+  paint_screen();
+  EXPECT_EQ(painter->last_draw_calls(), 1);
+}
+
+TEST_F(UiPainterTest, LabelDrawsInsideItsRectangleOnItsAlignedSide) {
+  if (!std::filesystem::exists(font_path)) GTEST_SKIP() << "no font at " << font_path;
+  auto& root = canvas("hud");
+  auto& o = world.create_object("label", &root);
+  o.add_component<RectTransform>()->place({0.0f, 0.0f}, {400.0f, 60.0f}, {270.0f, 480.0f});
+  o.get_component<RectTransform>()->pivot = {0.5f, 0.5f};
+  auto* label = o.add_component<engine::UiText>();
+  label->text = "99$";
+  label->font_size = 40.0f;
+  label->horizontal_align = engine::HorizontalAlign::Left;
+  paint_screen();
+  EXPECT_GT(lit_pixels(70, 450, 200, 510), 200);
+  EXPECT_EQ(lit_pixels(340, 440, 470, 520), 0);
+
+  // A text too long for its box shrinks to fit inside it.
+  label->text = "A very long line of text that cannot fit in four hundred pixels at all";
+  label->horizontal_align = engine::HorizontalAlign::Center;
+  paint_screen();
+  EXPECT_EQ(lit_pixels(0, 440, 66, 520), 0);
+  EXPECT_EQ(lit_pixels(474, 440, 540, 520), 0);
+  EXPECT_GT(lit_pixels(70, 450, 470, 510), 200);
+}
+
+class WorldPaintTest : public UiPainterTest {
+ protected:
+  void SetUp() override {
+    UiPainterTest::SetUp();
+    auto& eye = world.create_object("Main Camera");
+    eye.set_position({0.0f, 0.0f, 0.0f});
+    eye.add_component<engine::Camera>();
+  }
+  const engine::Camera& camera() { return *world.main_camera(); }
+};
+
+TEST_F(WorldPaintTest, HealthBarFacesTheCameraOverADarkTrack) {
+  auto& unit = world.create_object("unit");
+  unit.set_position({0.0f, 0.0f, 5.0f});
+  // Turned sideways: the bar still reads across the screen.
+  unit.set_rotation(engine::quat_from_euler_degrees({0.0f, 80.0f, 0.0f}));
+  auto& bar_canvas = world.create_object("canvas_parrent", &unit);
+  auto* canvas = bar_canvas.add_component<Canvas>();
+  canvas->render_mode = engine::RenderMode::WorldSpace;
+  canvas->size = {120.0f, 16.0f};
+  canvas->pixels_per_unit = 100.0f;
+  auto* fill = world.create_object("bar", &bar_canvas).add_component<UiImage>();
+  fill->color = {0.85f, 0.15f, 0.15f, 1.0f};
+  fill->fill_amount = 0.5f;
+
+  clear();
+  painter->paint_world(world, camera());
+  SDL_RenderFlush(renderer);
+  const render::Projector view(camera());
+  const glm::vec2 left(view.project({-0.3f, 0.0f, 5.0f}));
+  const glm::vec2 right(view.project({0.3f, 0.0f, 5.0f}));
+  const Rgb red = pixel(left);
+  EXPECT_GT(red.r, 150) << red;
+  EXPECT_LT(red.g, 80) << red;
+  const Rgb track = pixel(right);
+  EXPECT_LT(track.r, 60) << track;
+  EXPECT_GT(lit_pixels(static_cast<int>(right.x) - 3, static_cast<int>(right.y) - 3,
+                       static_cast<int>(right.x) + 3, static_cast<int>(right.y) + 3), 0);
+
+  // A hidden bar (a fallen unit's) is not drawn.
+  bar_canvas.set_active(false);
+  clear();
+  painter->paint_world(world, camera());
+  SDL_RenderFlush(renderer);
+  EXPECT_EQ(lit_pixels(0, 0, 540, 960), 0);
+}
+
+TEST_F(WorldPaintTest, ProjectorAgreesWithTheCamera) {
+  auto& eye = *world.find_object("Main Camera");
+  eye.set_position({1.0f, 16.0f, -15.0f});
+  eye.look_at({0.0f, 0.0f, 4.5f});
+  const render::Projector view(camera());
+  for (const glm::vec3 p : {glm::vec3(0, 0, 0), glm::vec3(-4, 1, -2), glm::vec3(5, 0, 12)}) {
+    const glm::vec3 a = view.project(p);
+    const glm::vec3 b = camera().world_to_screen_point(p);
+    EXPECT_NEAR(a.x, b.x, 1e-2f);
+    EXPECT_NEAR(a.y, b.y, 1e-2f);
+    EXPECT_NEAR(a.z, b.z, 1e-3f);
+  }
+}
+
+// A unit standing far out on a wide field is drawn over the field, even
+// though the field's middle is nearer to the camera than the unit.
+TEST_F(WorldPaintTest, UnitBeyondTheMiddleOfTheGroundStaysInFrontOfIt) {
+  auto& eye = *world.find_object("Main Camera");
+  eye.set_position({0.0f, 16.0f, -15.0f});
+  eye.look_at({0.0f, 0.0f, 4.5f});
+  auto& ground = world.create_object("ground");
+  ground.set_position({0.0f, 0.0f, 2.0f});
+  auto* field = ground.add_component<engine::MeshRenderer>();
+  field->shape = engine::Shape::Plane;
+  field->size = {12.0f, 0.0f, 26.0f};
+  field->color = {0.36f, 0.56f, 0.3f, 1.0f};
+  auto& board = world.create_object("board");
+  board.set_position({0.0f, 0.02f, -4.0f});
+  auto* slab = board.add_component<engine::MeshRenderer>();
+  slab->size = {10.6f, 0.04f, 6.6f};
+  slab->color = {0.55f, 0.42f, 0.28f, 1.0f};
+  const glm::vec4 body{0.9f, 0.2f, 0.8f, 1.0f};
+  for (const glm::vec3 at : {glm::vec3(0, 0, 8), glm::vec3(2, 0, -2)}) {
+    auto& unit = world.create_object("unit");
+    unit.set_position(at);
+    auto* mesh = unit.add_component<engine::MeshRenderer>();
+    mesh->size = {1.0f, 1.2f, 1.0f};
+    mesh->offset = {0.0f, 0.6f, 0.0f};
+    mesh->color = body;
+  }
+
+  render::MeshPainter meshes;
+  clear();
+  meshes.paint(renderer, world, camera());
+  SDL_RenderFlush(renderer);
+  const render::Projector view(camera());
+  for (const glm::vec3 at : {glm::vec3(0, 0.6f, 8), glm::vec3(2, 0.6f, -2)}) {
+    const Rgb seen = pixel(glm::vec2(view.project(at)));
+    EXPECT_GT(seen.r, 100) << seen;
+    EXPECT_GT(seen.b, 90) << seen;
+    EXPECT_LT(seen.g, 90) << seen;
+  }
+}
+
+}  // namespace
