@@ -5,8 +5,10 @@
 #include "battle/warrior.h"
 #include "board/cadre.h"
 #include "interface/ui_manager.h"
+#include "platform/ads.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/ui.h"
 
 namespace game {
 
@@ -115,7 +117,11 @@ void GameController::update() {
   // A stopped board ignores everything, a release included.
   if (!game_run) return;
   const engine::Input& input = world().input();
-  if (input.pointer_down()) active_move();
+  // A press on the interface or on an advert is not the board's.
+  if (input.pointer_down() && !engine::is_pointer_over_ui(world()) &&
+      !world().ads().overlay_visible()) {
+    active_move();
+  }
   if (input.pointer_held()) {
     select_cadre();
     move_object();

@@ -2,11 +2,16 @@
 
 #include <string>
 
+#include "ads/remote_ads.h"
+#include "battle/enemies.h"
+#include "battle/players.h"
 #include "board/game_controller.h"
 #include "interface/new_character_monster.h"
 #include "interface/new_character_warrior.h"
 #include "interface/sound_manager.h"
+#include "platform/ads.h"
 #include "platform/haptics.h"
+#include "platform/log.h"
 #include "platform/world.h"
 #include "progress/game_manager.h"
 
@@ -15,6 +20,9 @@ namespace game {
 namespace {
 constexpr float win_panel_delay = 2.5f;
 constexpr float lose_panel_delay = 1.5f;
+constexpr float message_seconds = 1.5f;
+// Every purchase of a kind makes its next unit this much dearer.
+constexpr int price_step = 128;
 
 void play_sound(const std::string& name) {
   if (SoundManager::instance) SoundManager::instance->Play(name);
@@ -23,12 +31,32 @@ void play_sound(const std::string& name) {
 void show(const engine::Ref<engine::SceneObject>& object, bool shown) {
   if (object) object->set_active(shown);
 }
+
+void set_text(const engine::Ref<engine::UiText>& label, int value) {
+  if (label) label->text = std::to_string(value);
+}
+
+void request_interstitial() {
+  if (remoteAds::instance) remoteAds::instance->showInter();
+}
 }  // namespace
 
 engine::Ref<UiManager> UiManager::instance;
 
 UiManager::UiManager() {
-  // The panels' close buttons are bound to these by name.
+  // The scene's buttons are bound to these by name.
+  expose("btn_add_monster", [this] { btn_add_monster(); });
+  expose("btn_add_warrior", [this] { btn_add_warrior(); });
+  expose("btn_add_monster_ads", [this] { btn_add_monster_ads(); });
+  expose("btn_add_warrior_ads", [this] { btn_add_warrior_ads(); });
+  expose("btn_fight", [this] { btn_fight(); });
+  expose("btn_retry", [this] { btn_retry(); });
+  expose("btn_next", [this] { btn_next(); });
+  expose("btn_open_setting", [this] { btn_open_setting(); });
+  expose("btn_open_card_panel", [this] { btn_open_card_panel(); });
+  expose("btn_close_card_panel", [this] { btn_close_card_panel(); });
+  expose("btn_show_monsters", [this] { btn_show_monsters(); });
+  expose("btn_show_warriors", [this] { btn_show_warriors(); });
   expose("btn_close_new_character_monster_panel",
          [this] { btn_close_new_character_monster_panel(); });
   expose("btn_close_new_character_warrior_panel",
@@ -37,15 +65,139 @@ UiManager::UiManager() {
 
 void UiManager::awake() { instance = this; }
 
-void UiManager::start() { gamecontroller_script = world().find_object_of_type<GameController>(); }
+void UiManager::start() {
+  gamecontroller_script = world().find_object_of_type<GameController>();
+  world().ads().initialise();
+  if (remoteAds::instance) remoteAds::instance->showBanner();
+  if (level_nbr_txt && GameManager::instance) {
+    level_nbr_txt->text = "LEVEL" + std::to_string(GameManager::instance->getlevel() + 1);
+  }
+  manage_coins_start();
+}
 
 void UiManager::set_board_running(bool running) {
   if (gamecontroller_script) gamecontroller_script->game_run = running;
 }
 
-void UiManager::_vibrate() {
-  if (!GameManager::instance || GameManager::instance->get_vibration() != 1) return;
-  world().service<engine::Haptics>().pulse_heavy(true, true);
+bool UiManager::board_full() const {
+  return !gamecontroller_script || gamecontroller_script->list_empty_cadres.empty();
+}
+
+void UiManager::check_price(int price, const engine::Ref<engine::SceneObject>& coin_button,
+                            const engine::Ref<engine::SceneObject>& ads_button) {
+  if (GameManager::instance->getcoin() >= price) return;
+  show(ads_button, true);
+  show(coin_button, false);
+}
+
+// --- coins and purchase -------------------------------------------------------
+
+void UiManager::manage_coins_start() {
+  if (!GameManager::instance) return;
+  GameManager& store = *GameManager::instance;
+  const int balance = store.getcoin();
+  set_text(txt_mmoney, balance);
+  // A price the balance cannot pay is not written: the advert button shows instead.
+  const int monster_price = store.get_actual_coin_monster();
+  if (balance < monster_price) {
+    check_price(monster_price, btn_monster_, btn_monster_ads);
+  } else {
+    set_text(txt_coin_monster, monster_price);
+  }
+  const int warrior_price = store.get_actual_coin_warrior();
+  if (balance < warrior_price) {
+    check_price(warrior_price, btn_warrior_, btn_warrior_ads);
+  } else {
+    set_text(txt_coin_warrior, warrior_price);
+  }
+}
+
+void UiManager::btn_add_monster() {
+  _vibrate();
+  play_sound("deploy");
+  if (board_full() || !GameManager::instance) return;
+  GameManager& store = *GameManager::instance;
+  const int price = store.get_actual_coin_monster();
+  if (store.getcoin() < price) return;
+  gamecontroller_script->add_monster_to_scene();
+  gamecontroller_script->save_details_cadres();
+  store.setcoin(store.getcoin() - price);
+  set_text(txt_mmoney, store.getcoin());
+  store.set_actual_coin_monster(price + price_step);
+  set_text(txt_coin_monster, store.get_actual_coin_monster());
+  check_price(store.get_actual_coin_monster(), btn_monster_, btn_monster_ads);
+  check_price(store.get_actual_coin_warrior(), btn_warrior_, btn_warrior_ads);
+}
+
+void UiManager::btn_add_warrior() {
+  _vibrate();
+  // A full board stays silent for archers.
+  if (board_full() || !GameManager::instance) return;
+  play_sound("deploy");
+  GameManager& store = *GameManager::instance;
+  const int price = store.get_actual_coin_warrior();
+  if (store.getcoin() < price) return;
+  gamecontroller_script->add_warrior_to_scene();
+  gamecontroller_script->save_details_cadres();
+  store.setcoin(store.getcoin() - price);
+  set_text(txt_mmoney, store.getcoin());
+  store.set_actual_coin_warrior(price + price_step);
+  set_text(txt_coin_warrior, store.get_actual_coin_warrior());
+  check_price(store.get_actual_coin_warrior(), btn_warrior_, btn_warrior_ads);
+  check_price(store.get_actual_coin_monster(), btn_monster_, btn_monster_ads);
+}
+
+void UiManager::btn_add_monster_ads() { ask_reward_video(true); }
+
+void UiManager::btn_add_warrior_ads() { ask_reward_video(false); }
+
+void UiManager::ask_reward_video(bool monster) {
+  _vibrate();
+  if (board_full()) return;
+  engine::Advertising& package = world().ads();
+  if (package.is_rewarded_video_available()) {
+    play_sound("deploy");
+    // The video may close after this level scene is gone.
+    const engine::Ref<UiManager> self(this);
+    package.show_rewarded_video([self, monster](bool completed, const std::string& advertiser) {
+      UiManager* ui = self.get();
+      if (ui == nullptr) {
+        engine::log("rewarded video closed after its level was left; no unit placed");
+        return;
+      }
+      if (monster) {
+        ui->Complete_ads_video_mosnter(completed, advertiser);
+      } else {
+        ui->Complete_ads_video_warrior(completed, advertiser);
+      }
+    });
+  } else if (click_reward_bool) {
+    start_routine(msg_video_reward_wait());
+  }
+}
+
+// The unit is granted however the video ended.
+void UiManager::Complete_ads_video_mosnter(bool completed, const std::string& advertiser) {
+  engine::log("Closed rewarded from: " + advertiser + " -> Completed " + flag_text(completed));
+  if (!gamecontroller_script) return;
+  gamecontroller_script->add_monster_to_scene();
+  gamecontroller_script->save_details_cadres();
+}
+
+void UiManager::Complete_ads_video_warrior(bool completed, const std::string& advertiser) {
+  engine::log("Closed rewarded from: " + advertiser + " -> Completed " + flag_text(completed));
+  if (!gamecontroller_script) return;
+  gamecontroller_script->add_warrior_to_scene();
+  gamecontroller_script->save_details_cadres();
+}
+
+engine::Routine UiManager::msg_video_reward_wait() {
+  click_reward_bool = false;
+  engine::log("reward video not available");
+  show(msg_reward_video, true);
+  co_await engine::wait_seconds(message_seconds);
+  click_reward_bool = true;
+  show(msg_reward_video, false);
 }
 
 void UiManager::calcul_total_coin_in_level(int nbr) { total_coin_in_level += nbr; }
@@ -54,7 +206,125 @@ void UiManager::increase_money(int nbr) {
   if (!GameManager::instance) return;
   const int balance = GameManager::instance->getcoin() + nbr;
   GameManager::instance->setcoin(balance);
-  if (txt_mmoney) txt_mmoney->text = std::to_string(balance);
+  set_text(txt_mmoney, balance);
+}
+
+void UiManager::_vibrate() {
+  if (!GameManager::instance || GameManager::instance->get_vibration() != 1) return;
+  world().service<engine::Haptics>().pulse_heavy(true, true);
+}
+
+// --- fight, win and lose --------------------------------------------------------
+
+void UiManager::btn_fight() {
+  _vibrate();
+  show(game_control, false);
+  show(btn_retr, true);
+  show(btn_cadre, false);
+  show(btn_setting, false);
+  play_sound("fight");
+  if (cadre_mesh) cadre_mesh->enabled = false;
+  if (!gamecontroller_script) return;
+  // The player's army sets off first, then the enemy's.
+  if (gamecontroller_script->players_scripts) {
+    gamecontroller_script->players_scripts->choose_enemy_for_fight_start();
+  }
+  if (gamecontroller_script->enemies_script) {
+    gamecontroller_script->enemies_script->choose_player_for_fight_start();
+  }
+}
+
+std::string UiManager::earnings_text() const {
+  // Built piece by piece: GCC 12 warns wrongly on "+" + std::string at -O3.
+  std::string text = "+";
+  text += std::to_string(total_coin_in_level);
+  text += 'M';
+  return text;
+}
+
+void UiManager::show_win() {
+  if (confetti) confetti->play();
+  play_sound("win");
+  start_routine(show_win_panel());
+}
+
+void UiManager::show_lose() {
+  play_sound("lose");
+  start_routine(show_lose_panel());
+}
+
+engine::Routine UiManager::show_win_panel() {
+  // The level counts as won at once: any reload from here starts the next one.
+  if (GameManager::instance) GameManager::instance->setLevel(GameManager::instance->getlevel() + 1);
+  if (txt_earning_win) txt_earning_win->text = earnings_text();
+  co_await engine::wait_seconds(win_panel_delay);
+  show(winpanel, true);
+  show(ingame, false);
+  request_interstitial();
+}
+
+engine::Routine UiManager::show_lose_panel() {
+  if (txt_earning_lose) txt_earning_lose->text = earnings_text();
+  co_await engine::wait_seconds(lose_panel_delay);
+  show(lose_panel, true);
+  show(ingame, false);
+  request_interstitial();
+}
+
+void UiManager::reload_level() { world().load_scene(world().active_scene_index()); }
+
+void UiManager::btn_retry() {
+  request_interstitial();
+  play_sound("button");
+  reload_level();
+}
+
+void UiManager::btn_next() {
+  request_interstitial();
+  play_sound("click");
+  if (GameManager::instance) GameManager::instance->setLevel(GameManager::instance->getlevel() + 1);
+  reload_level();
+}
+
+// --- settings, collection and unlock panels ----------------------------------------
+
+void UiManager::btn_open_setting() {
+  _vibrate();
+  set_board_running(false);
+  show(setting_panel, true);
+  play_sound("button");
+}
+
+void UiManager::btn_open_card_panel() {
+  _vibrate();
+  set_board_running(false);
+  show(card_panel, true);
+  play_sound("button");
+}
+
+void UiManager::btn_close_card_panel() {
+  _vibrate();
+  set_board_running(true);
+  show(card_panel, false);
+  play_sound("button");
+}
+
+void UiManager::btn_show_monsters() {
+  _vibrate();
+  show(scroll_monster, true);
+  show(scroll_warrior, false);
+  if (line_monster) line_monster->enabled = true;
+  if (line_warrior) line_warrior->enabled = false;
+  play_sound("button");
+}
+
+void UiManager::btn_show_warriors() {
+  _vibrate();
+  show(scroll_monster, false);
+  show(scroll_warrior, true);
+  if (line_monster) line_monster->enabled = false;
+  if (line_warrior) line_warrior->enabled = true;
+  play_sound("button");
 }
 
 void UiManager::show_panel_new_character_monster() {
@@ -91,39 +361,6 @@ void UiManager::btn_close_new_character_warrior_panel() {
   set_board_running(true);
   play_sound("button");
   show(new_character_warrior_panel, false);
-}
-
-std::string UiManager::earnings_text() const {
-  return "+" + std::to_string(total_coin_in_level) + "M";
-}
-
-void UiManager::show_win() {
-  if (confetti) confetti->play();
-  play_sound("win");
-  start_routine(show_win_panel());
-}
-
-void UiManager::show_lose() {
-  play_sound("lose");
-  start_routine(show_lose_panel());
-}
-
-engine::Routine UiManager::show_win_panel() {
-  // The level counts as won at once: any reload from here starts the next one.
-  if (GameManager::instance) GameManager::instance->setLevel(GameManager::instance->getlevel() + 1);
-  if (txt_earning_win) txt_earning_win->text = earnings_text();
-  co_await engine::wait_seconds(win_panel_delay);
-  show(winpanel, true);
-  show(ingame, false);
-  // The advert facade's interstitial request follows the panel.
-}
-
-engine::Routine UiManager::show_lose_panel() {
-  if (txt_earning_lose) txt_earning_lose->text = earnings_text();
-  co_await engine::wait_seconds(lose_panel_delay);
-  show(lose_panel, true);
-  show(ingame, false);
-  // The advert facade's interstitial request follows the panel.
 }
 
 }  // namespace game

@@ -7,10 +7,7 @@
 #include "battle/players.h"
 #include "board/cadre.h"
 #include "board/game_controller.h"
-#include "interface/new_character_monster.h"
-#include "interface/new_character_warrior.h"
 #include "interface/sound_manager.h"
-#include "interface/ui_manager.h"
 #include "platform/camera.h"
 #include "platform/effects.h"
 #include "platform/log.h"
@@ -19,7 +16,9 @@
 #include "platform/physics.h"
 #include "platform/ui.h"
 #include "progress/game_manager.h"
+#include "scenes/level_interface.h"
 #include "scenes/sound_bank.h"
+#include "scenes/ui_layout.h"
 #include "scenes/unit_models.h"
 
 namespace game {
@@ -115,61 +114,6 @@ engine::MeshRenderer& build_board_mesh(engine::World& world, const BoardSpec& bo
   return *mesh;
 }
 
-// An unlock panel with one hidden model per level from 2 up.
-engine::SceneObject& build_unlock_panel(engine::World& world, const char* name,
-                                        const char* model_prefix, std::size_t levels,
-                                        std::vector<engine::Ref<engine::SceneObject>>& models) {
-  auto& panel = world.create_object(name);
-  for (std::size_t level = 2; level <= levels; ++level) {
-    auto& model = world.create_object(model_prefix + std::to_string(level), &panel);
-    model.set_active(false);
-    models.emplace_back(&model);
-  }
-  panel.set_active(false);
-  return panel;
-}
-
-engine::Ref<engine::UiText> add_label(engine::World& world, engine::SceneObject& parent,
-                                      const char* name) {
-  auto& object = world.create_object(name, &parent);
-  return object.add_component<engine::UiText>();
-}
-
-// The interface's pieces that the board and the battle's end use; the rest
-// of the screen joins them with the interface.
-UiManager& build_interface(engine::World& world, const UnitsSpec& units,
-                           engine::MeshRenderer& board_mesh) {
-  auto& object = world.create_object("UiManager");
-  auto* ui = object.add_component<UiManager>();
-  ui->cadre_mesh = &board_mesh;
-
-  std::vector<engine::Ref<engine::SceneObject>> melee_models;
-  auto& melee_panel = build_unlock_panel(world, "new_character_monster_panel", "unlock_monster_",
-                                         units.monster.levels.size(), melee_models);
-  melee_panel.add_component<NewCharacterMonster>()->list_monsters = std::move(melee_models);
-  ui->new_character_monster_panel = &melee_panel;
-  std::vector<engine::Ref<engine::SceneObject>> archer_models;
-  auto& archer_panel = build_unlock_panel(world, "new_character_warrior_panel", "unlock_warrior_",
-                                          units.warrior.levels.size(), archer_models);
-  archer_panel.add_component<NewCharacterWarrior>()->list_warriors = std::move(archer_models);
-  ui->new_character_warrior_panel = &archer_panel;
-
-  ui->ingame = &world.create_object("ingame");
-  auto& win = world.create_object("winpanel");
-  ui->txt_earning_win = add_label(world, win, "txt_earning_win");
-  win.set_active(false);
-  ui->winpanel = &win;
-  auto& lose = world.create_object("lose_panel");
-  ui->txt_earning_lose = add_label(world, lose, "txt_earning_lose");
-  lose.set_active(false);
-  ui->lose_panel = &lose;
-  auto* confetti = world.create_object("confetti").add_component<engine::ParticleEffect>();
-  confetti->duration = 2.0f;
-  confetti->play_on_awake = false;
-  ui->confetti = confetti;
-  return *ui;
-}
-
 }  // namespace
 
 std::vector<engine::Template> make_level_templates(const std::vector<LevelSpec>& levels,
@@ -215,9 +159,11 @@ void build_level_scene(engine::World& world, const LevelSceneData& data) {
   const BoardSpec& board = data.board;
   // Every scene that uses the progress store and the sound player holds its
   // own copy; the first copy of a run stays and later ones remove themselves.
+  const UiLayout layout = read_ui_layout(asset_dir_of(world.settings()));
   world.create_object("GameManager").add_component<GameManager>();
   auto& sounds = world.create_object("SoundManager");
   sounds.add_component<SoundManager>()->sounds = named_sounds();
+  build_remote_ads(world, layout.remote_ads);
 
   build_camera(world, board);
   build_ground(world, board);
@@ -242,7 +188,7 @@ void build_level_scene(engine::World& world, const LevelSceneData& data) {
   }
   controller->cam = world.find_object("Main Camera")->get_component<engine::Camera>();
 
-  build_interface(world, data.units, board_mesh);
+  build_level_interface(world, layout, data.units, board_mesh);
 }
 
 }  // namespace game

@@ -2,17 +2,22 @@
 
 #include "platform/ui.h"
 #include "platform/world.h"
+#include "interface/sound_manager.h"
 #include "progress/game_manager.h"
 #include "scenes/level_data.h"
 #include "scenes/level_scene.h"
+#include "scenes/sound_bank.h"
+#include "scenes/ui_layout.h"
 
 namespace game {
 
 namespace {
-// The first screen: for now it holds the progress store.
+// The first screen holds the singletons that live through the whole run.
 void build_start_scene(engine::World& world) {
   auto& manager = world.create_object("GameManager");
   manager.add_component<GameManager>();
+  world.create_object("SoundManager").add_component<SoundManager>()->sounds = named_sounds();
+  build_remote_ads(world, read_ui_layout(asset_dir_of(world.settings())).remote_ads);
 }
 }  // namespace
 

@@ -1,0 +1,67 @@
+#include "interface/setting_ui.h"
+
+#include "board/game_controller.h"
+#include "interface/sound_manager.h"
+#include "interface/ui_manager.h"
+#include "platform/world.h"
+#include "progress/game_manager.h"
+
+namespace game {
+
+namespace {
+void show_child(const engine::Ref<engine::SceneObject>& toggle, int index, bool shown) {
+  if (!toggle) return;
+  if (engine::SceneObject* picture = toggle->child(index)) picture->set_active(shown);
+}
+
+// Child 0 is the on picture, child 1 the off picture.
+void picture_state(const engine::Ref<engine::SceneObject>& toggle, bool on) {
+  show_child(toggle, on ? 1 : 0, false);
+  show_child(toggle, on ? 0 : 1, true);
+}
+
+void feedback() {
+  if (UiManager::instance) UiManager::instance->_vibrate();
+  if (SoundManager::instance) SoundManager::instance->Play("button");
+}
+}  // namespace
+
+SettingUi::SettingUi() {
+  expose("btn_sound", [this] { btn_sound(); });
+  expose("btn_vibration", [this] { btn_vibration(); });
+  expose("btn_close", [this] { btn_close(); });
+}
+
+void SettingUi::start() {
+  gamecontroller_script = world().find_object_of_type<GameController>();
+  load_details();
+}
+
+void SettingUi::load_details() {
+  if (!GameManager::instance) return;
+  picture_state(btn_snd, GameManager::instance->get_sound() == 1);
+  picture_state(btn_vibra, GameManager::instance->get_vibration() == 1);
+}
+
+void SettingUi::btn_sound() {
+  feedback();
+  if (!GameManager::instance) return;
+  const bool was_on = GameManager::instance->get_sound() == 1;
+  picture_state(btn_snd, !was_on);
+  GameManager::instance->set_sound(was_on ? 0 : 1);
+}
+
+void SettingUi::btn_vibration() {
+  feedback();
+  if (!GameManager::instance) return;
+  const bool was_on = GameManager::instance->get_vibration() == 1;
+  picture_state(btn_vibra, !was_on);
+  GameManager::instance->set_vibration(was_on ? 0 : 1);
+}
+
+void SettingUi::btn_close() {
+  if (gamecontroller_script) gamecontroller_script->game_run = true;
+  object().set_active(false);
+}
+
+}  // namespace game

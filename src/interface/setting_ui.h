@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/object.h"
+
+namespace game {
+
+class GameController;
+
+// The settings panel: two switches for sound and vibration. Each switch's
+// child 0 pictures the on state and child 1 the off state.
+class SettingUi : public engine::Component {
+ public:
+  engine::Ref<engine::SceneObject> btn_vibra;
+  engine::Ref<engine::SceneObject> btn_snd;
+
+  SettingUi();
+
+  void start() override;
+
+  void load_details();
+  // The press is felt and heard before the switch, so turning sound off still
+  // clicks and turning vibration on does not pulse.
+  void btn_sound();
+  void btn_vibration();
+  void btn_close();
+
+ private:
+  engine::Ref<GameController> gamecontroller_script;
+};
+
+}  // namespace game
