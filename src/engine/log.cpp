@@ -6,6 +6,10 @@
 namespace engine {
 
 namespace {
+// The kept lines are for tests and tools; a long session keeps only the most
+// recent ones, so the log never grows without bound.
+constexpr std::size_t kept_lines = 50000;
+
 struct LogState {
   std::vector<std::string> lines;
   bool echo = true;
@@ -18,6 +22,9 @@ LogState& state() {
 
 void log(std::string_view line) {
   auto& s = state();
+  if (s.lines.size() >= 2 * kept_lines) {
+    s.lines.erase(s.lines.begin(), s.lines.begin() + static_cast<std::ptrdiff_t>(kept_lines));
+  }
   s.lines.emplace_back(line);
   if (s.echo) {
     std::fwrite(line.data(), 1, line.size(), stdout);

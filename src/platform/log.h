@@ -9,7 +9,8 @@ namespace engine {
 // The game's log: plain lines on standard output, no level and no prefix.
 void log(std::string_view line);
 
-// Every line written since the last clear, for tests and tools.
+// The lines written since the last clear (the most recent 50,000 to 100,000
+// of them in a long run), for tests and tools.
 [[nodiscard]] const std::vector<std::string>& log_lines();
 void clear_log();
 // Whether lines are also echoed to standard output (on by default).
