@@ -324,6 +324,11 @@ void MeshPainter::add_flat(const engine::MeshRenderer& mesh, const glm::mat4& mo
     return;
   }
   top_quad(-0.5f, -0.5f, 0.5f, 0.5f, color);
+  if (mesh.shape == engine::Shape::Box) {
+    // A tile (a cell's highlight) glows brighter towards its middle.
+    const glm::vec4 glow(glm::mix(glm::vec3(color), glm::vec3(1.0f), 0.35f), color.w * 0.7f);
+    top_quad(-0.36f, -0.36f, 0.36f, 0.36f, glow);
+  }
 }
 
 void MeshPainter::add_solid(const engine::MeshRenderer& mesh, const glm::mat4& model,

@@ -30,10 +30,6 @@ SDL_Color mix(SDL_Color a, SDL_Color b, float t) {
   return SDL_Color{m(a.r, b.r), m(a.g, b.g), m(a.b, b.b), m(a.a, b.a)};
 }
 
-engine::Rect inset(engine::Rect r, float by) {
-  return {r.x + by, r.y + by, std::max(0.0f, r.width - 2.0f * by), std::max(0.0f, r.height - 2.0f * by)};
-}
-
 std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -141,26 +137,108 @@ void UiPainter::add_panel(engine::Rect r, float radius, glm::vec4 color, float s
   add_round_rect(face, radius, to_color(shaded(color, 1.06f)), to_color(shaded(color, 0.96f)));
 }
 
+void UiPainter::add_line(glm::vec2 a, glm::vec2 b, float width, SDL_Color color) {
+  const glm::vec2 d = b - a;
+  const float len = glm::length(d);
+  if (len < 1e-3f) return;
+  const glm::vec2 n = glm::vec2(-d.y, d.x) / len * (0.5f * width);
+  add_polygon({a + n, b + n, b - n, a - n}, (a + b) * 0.5f, color);
+}
+
+// A unit's picture for cards, unlock panels and buy buttons: its body's
+// outline in its colour, with eyes and a shadow under it.
+void UiPainter::paint_unit_picture(const std::string& shape, engine::Rect r, SDL_Color color) {
+  const float w = r.width;
+  const float h = r.height;
+  const glm::vec2 c = r.center();
+  const SDL_Color dark = mix(color, SDL_Color{0, 0, 0, color.a}, 0.3f);
+  const SDL_Color light = mix(color, SDL_Color{255, 255, 255, color.a}, 0.3f);
+  add_ellipse({c.x - 0.34f * w, r.y + 0.86f * h, 0.68f * w, 0.12f * h},
+              SDL_Color{0, 0, 0, static_cast<Uint8>(color.a * 0.25f)});
+  float eyes_y = r.y + 0.38f * h;
+  float eyes_apart = 0.12f * w;
+  if (shape == "box") {
+    const engine::Rect body{c.x - 0.32f * w, r.y + 0.18f * h, 0.64f * w, 0.72f * h};
+    add_round_rect(body, 0.1f * w, dark, dark);
+    add_round_rect({body.x, body.y, body.width, body.height * 0.93f}, 0.1f * w, light, color);
+  } else if (shape == "cylinder") {
+    const engine::Rect body{c.x - 0.26f * w, r.y + 0.14f * h, 0.52f * w, 0.76f * h};
+    add_round_rect(body, 0.12f * w, dark, color);
+    add_ellipse({body.x, body.y - 0.05f * h, body.width, 0.14f * h}, light);
+  } else if (shape == "cone") {
+    add_polygon({{c.x, r.y + 0.06f * h}, {c.x + 0.36f * w, r.y + 0.9f * h}, {c.x - 0.36f * w, r.y + 0.9f * h}},
+                {c.x, r.y + 0.62f * h}, color);
+    add_polygon({{c.x, r.y + 0.06f * h}, {c.x + 0.36f * w, r.y + 0.9f * h}, {c.x, r.y + 0.9f * h}},
+                {c.x + 0.12f * w, r.y + 0.62f * h}, dark);
+    eyes_y = r.y + 0.6f * h;
+    eyes_apart = 0.09f * w;
+  } else if (shape == "sphere") {
+    add_ellipse({c.x - 0.38f * w, r.y + 0.14f * h, 0.76f * w, 0.76f * h}, dark);
+    add_ellipse({c.x - 0.38f * w, r.y + 0.14f * h, 0.76f * w, 0.72f * h}, color);
+    eyes_y = r.y + 0.45f * h;
+  } else if (shape == "diamond") {
+    add_polygon({{c.x, r.y + 0.08f * h}, {c.x + 0.36f * w, r.y + 0.5f * h}, {c.x, r.y + 0.92f * h},
+                 {c.x - 0.36f * w, r.y + 0.5f * h}},
+                {c.x, r.y + 0.5f * h}, color);
+    eyes_y = r.y + 0.44f * h;
+  } else {
+    // A capsule, and any shape without a picture of its own.
+    const engine::Rect body{c.x - 0.28f * w, r.y + 0.1f * h, 0.56f * w, 0.8f * h};
+    add_round_rect(body, 0.28f * w, dark, dark);
+    add_round_rect({body.x, body.y, body.width, body.height * 0.94f}, 0.28f * w, light, color);
+  }
+  const float eye = 0.09f * std::min(w, h);
+  for (const float side : {-1.0f, 1.0f}) {
+    const glm::vec2 at(c.x + side * eyes_apart, eyes_y);
+    add_ellipse({at.x - eye, at.y - eye * 1.15f, 2.0f * eye, 2.3f * eye}, SDL_Color{255, 255, 255, color.a});
+    add_ellipse({at.x - eye * 0.5f, at.y - eye * 0.5f, eye, 1.25f * eye}, SDL_Color{25, 25, 35, color.a});
+  }
+}
+
 void UiPainter::paint_sprite(const std::string& sprite, engine::Rect r, SDL_Color color, float scale) {
   const glm::vec2 c = r.center();
   const float w = r.width;
   const float h = r.height;
+  const float m = std::min(w, h);
   const SDL_Color dark = mix(color, SDL_Color{0, 0, 0, color.a}, 0.32f);
   const SDL_Color light = mix(color, SDL_Color{255, 255, 255, color.a}, 0.35f);
-  auto thick_line = [&](glm::vec2 a, glm::vec2 b, float width, SDL_Color col) {
-    const glm::vec2 d = b - a;
-    const float len = glm::length(d);
-    if (len < 1e-3f) return;
-    const glm::vec2 n = glm::vec2(-d.y, d.x) / len * (0.5f * width);
-    add_polygon({a + n, b + n, b - n, a - n}, (a + b) * 0.5f, col);
-  };
+  if (sprite.rfind("unit:", 0) == 0) {
+    const std::string kind = sprite.substr(5);
+    if (kind == "melee") {
+      // A sword, point up and to the right.
+      const float t = 0.13f * m;
+      add_line({c.x - 0.28f * w, c.y + 0.28f * h}, {c.x + 0.36f * w, c.y - 0.36f * h}, t, color);
+      add_line({c.x - 0.34f * w, c.y + 0.02f * h}, {c.x - 0.02f * w, c.y + 0.34f * h}, t * 0.9f, color);
+      add_line({c.x - 0.28f * w, c.y + 0.28f * h}, {c.x - 0.42f * w, c.y + 0.42f * h}, t * 1.2f, color);
+    } else if (kind == "archer") {
+      // A bow with its string and an arrow across it.
+      constexpr int steps = 10;
+      const float t = 0.11f * m;
+      glm::vec2 previous{};
+      for (int i = 0; i <= steps; ++i) {
+        const float a = -1.2f + 2.4f * static_cast<float>(i) / steps;
+        const glm::vec2 p(c.x - 0.12f * w + 0.34f * w * std::cos(a), c.y + 0.42f * h * std::sin(a));
+        if (i > 0) add_line(previous, p, t, color);
+        previous = p;
+      }
+      const float top = c.y - 0.42f * h * std::sin(1.2f);
+      const float string_x = c.x - 0.12f * w + 0.34f * w * std::cos(1.2f);
+      add_line({string_x, top}, {string_x, c.y - top + c.y}, 0.04f * m + 1.0f, color);
+      add_line({c.x - 0.38f * w, c.y}, {c.x + 0.4f * w, c.y}, 0.07f * m + 1.0f, color);
+      add_polygon({{c.x + 0.46f * w, c.y}, {c.x + 0.3f * w, c.y - 0.1f * h}, {c.x + 0.3f * w, c.y + 0.1f * h}},
+                  {c.x + 0.35f * w, c.y}, color);
+    } else {
+      paint_unit_picture(kind, r, color);
+    }
+    return;
+  }
   if (sprite == "circle") {
     const float lip = color.a == 255 ? std::clamp(h * 0.07f, 1.5f, 4.0f * scale) : 0.0f;
     if (lip > 0.0f) add_ellipse(r, dark);
     add_ellipse({r.x, r.y, w, h - lip}, color);
   } else if (sprite == "ring") {
     constexpr int sides = 32;
-    const float t = std::max(2.0f, 0.14f * std::min(w, h));
+    const float t = std::max(2.0f, 0.14f * m);
     const int base = static_cast<int>(vertices_.size());
     for (int i = 0; i < sides; ++i) {
       const float a = two_pi * static_cast<float>(i) / sides;
@@ -175,10 +253,30 @@ void UiPainter::paint_sprite(const std::string& sprite, engine::Rect r, SDL_Colo
       const int b = base + 2 * ((i + 1) % sides);
       for (int k : {a, b, a + 1, a + 1, b, b + 1}) indices_.push_back(k);
     }
-  } else if (sprite == "coin") {
+  } else if (sprite == "coin" || sprite == "icon:coin") {
     add_ellipse(r, dark);
-    add_ellipse(inset(r, 0.12f * std::min(w, h)), color);
-    add_ellipse({r.x + 0.28f * w, r.y + 0.22f * h, 0.22f * w, 0.16f * h}, light);
+    add_ellipse({r.x + 0.1f * m, r.y + 0.06f * m, w - 0.2f * m, h - 0.2f * m}, color);
+    add_ellipse({r.x + 0.24f * w, r.y + 0.2f * h, 0.5f * w, 0.44f * h}, mix(color, dark, 0.35f));
+    add_ellipse({r.x + 0.3f * w, r.y + 0.24f * h, 0.4f * w, 0.34f * h}, color);
+    add_ellipse({r.x + 0.3f * w, r.y + 0.18f * h, 0.18f * w, 0.12f * h}, light);
+  } else if (sprite == "icon:settings") {
+    // A cog: teeth round a wheel with a hole in a darker shade.
+    constexpr int teeth = 8;
+    for (int i = 0; i < teeth; ++i) {
+      const float a = two_pi * static_cast<float>(i) / teeth;
+      const glm::vec2 dir(std::cos(a), std::sin(a));
+      add_line(c + dir * (0.2f * m), c + dir * (0.48f * m), 0.18f * m, color);
+    }
+    add_ellipse({c.x - 0.36f * m, c.y - 0.36f * m, 0.72f * m, 0.72f * m}, color);
+    add_ellipse({c.x - 0.15f * m, c.y - 0.15f * m, 0.3f * m, 0.3f * m}, mix(color, SDL_Color{40, 44, 60, color.a}, 0.8f));
+  } else if (sprite == "icon:cards") {
+    // Two cards, the back one tilted behind.
+    const SDL_Color back = mix(color, SDL_Color{60, 70, 90, color.a}, 0.45f);
+    add_polygon({{c.x - 0.05f * w, r.y + 0.08f * h}, {c.x + 0.42f * w, r.y + 0.2f * h},
+                 {c.x + 0.26f * w, r.y + 0.86f * h}, {c.x - 0.2f * w, r.y + 0.74f * h}},
+                {c.x + 0.1f * w, c.y}, back);
+    add_round_rect({c.x - 0.4f * w, r.y + 0.16f * h, 0.5f * w, 0.74f * h}, 0.08f * m, color, color);
+    add_ellipse({c.x - 0.24f * w, r.y + 0.4f * h, 0.18f * w, 0.2f * h}, back);
   } else if (sprite == "star") {
     std::vector<glm::vec2> points;
     for (int i = 0; i < 10; ++i) {
@@ -198,13 +296,13 @@ void UiPainter::paint_sprite(const std::string& sprite, engine::Rect r, SDL_Colo
   } else if (sprite == "triangle_right") {
     add_polygon({{r.x, r.y}, {r.x + w, c.y}, {r.x, r.y + h}}, {r.x + 0.33f * w, c.y}, color);
   } else if (sprite == "check") {
-    const float t = 0.16f * std::min(w, h);
-    thick_line({r.x + 0.12f * w, r.y + 0.55f * h}, {r.x + 0.4f * w, r.y + 0.82f * h}, t, color);
-    thick_line({r.x + 0.36f * w, r.y + 0.84f * h}, {r.x + 0.9f * w, r.y + 0.2f * h}, t, color);
+    const float t = 0.16f * m;
+    add_line({r.x + 0.12f * w, r.y + 0.55f * h}, {r.x + 0.4f * w, r.y + 0.82f * h}, t, color);
+    add_line({r.x + 0.36f * w, r.y + 0.84f * h}, {r.x + 0.9f * w, r.y + 0.2f * h}, t, color);
   } else if (sprite == "cross") {
-    const float t = 0.16f * std::min(w, h);
-    thick_line({r.x + 0.18f * w, r.y + 0.18f * h}, {r.x + 0.82f * w, r.y + 0.82f * h}, t, color);
-    thick_line({r.x + 0.82f * w, r.y + 0.18f * h}, {r.x + 0.18f * w, r.y + 0.82f * h}, t, color);
+    const float t = 0.16f * m;
+    add_line({r.x + 0.18f * w, r.y + 0.18f * h}, {r.x + 0.82f * w, r.y + 0.82f * h}, t, color);
+    add_line({r.x + 0.82f * w, r.y + 0.18f * h}, {r.x + 0.18f * w, r.y + 0.82f * h}, t, color);
   } else {
     if (unknown_sprites_.insert(sprite).second) {
       engine::log("ui: no picture named \"" + sprite + "\", drawn as a plain panel");

@@ -29,10 +29,13 @@ class TextPainter;
 // facing the camera, over a dark track. Untextured shapes are gathered and
 // sent in one call per run; a text or a picture ends the run.
 //
-// Image sprites drawn as shapes: "circle", "ring", "coin", "star",
+// Image sprites drawn as shapes, tinted by the image's colour: "circle",
+// "ring", "coin" (or "icon:coin"), "icon:settings", "icon:cards", "star",
 // "diamond", "triangle_up", "triangle_down", "triangle_left",
-// "triangle_right", "check", "cross". Any other name draws the plain panel
-// (logged once per name).
+// "triangle_right", "check", "cross"; "unit:melee" (a sword), "unit:archer"
+// (a bow) and "unit:<shape>" (a unit's body of that mesh shape, lower case:
+// box, capsule, cylinder, cone, sphere, diamond, with eyes). Any other name
+// draws the plain panel (logged once per name).
 class UiPainter {
  public:
   explicit UiPainter(SDL_Renderer* renderer);
@@ -65,6 +68,7 @@ class UiPainter {
   void paint_text(const engine::UiText& label, engine::Rect rect, const Look& look, float scale,
                   TextPainter& text);
   void paint_sprite(const std::string& sprite, engine::Rect rect, SDL_Color color, float scale);
+  void paint_unit_picture(const std::string& shape, engine::Rect rect, SDL_Color color);
   SDL_Texture* picture(const std::shared_ptr<const engine::Texture>& texture);
   void forget_lost_pictures();
 
@@ -72,6 +76,7 @@ class UiPainter {
   void add_round_rect(engine::Rect rect, float radius, SDL_Color top, SDL_Color bottom);
   void add_polygon(const std::vector<glm::vec2>& points, glm::vec2 centre, SDL_Color color);
   void add_ellipse(engine::Rect rect, SDL_Color color);
+  void add_line(glm::vec2 a, glm::vec2 b, float width, SDL_Color color);
   void add_panel(engine::Rect rect, float radius, glm::vec4 color, float scale);
   void flush();
 
