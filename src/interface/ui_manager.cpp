@@ -258,6 +258,9 @@ engine::Routine UiManager::show_win_panel() {
   if (GameManager::instance) GameManager::instance->setLevel(GameManager::instance->getlevel() + 1);
   if (txt_earning_win) txt_earning_win->text = earnings_text();
   co_await engine::wait_seconds(win_panel_delay);
+  // The blow that ended the battle pays after the battle's end; the panel
+  // shows the whole sum.
+  if (txt_earning_win) txt_earning_win->text = earnings_text();
   show(winpanel, true);
   show(ingame, false);
   request_interstitial();
@@ -266,6 +269,7 @@ engine::Routine UiManager::show_win_panel() {
 engine::Routine UiManager::show_lose_panel() {
   if (txt_earning_lose) txt_earning_lose->text = earnings_text();
   co_await engine::wait_seconds(lose_panel_delay);
+  if (txt_earning_lose) txt_earning_lose->text = earnings_text();
   show(lose_panel, true);
   show(ingame, false);
   request_interstitial();

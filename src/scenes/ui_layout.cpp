@@ -59,23 +59,31 @@ glm::vec4 read_color(const engine::Json& value, glm::vec4 fallback) {
 }
 
 UnitPicture unit_picture(engine::Shape shape, float box) {
+  const char* name = "capsule";
   switch (shape) {
     case engine::Shape::Box:
-      return {"", {box * 0.7f, box * 0.7f}, box * 0.06f};
+      name = "box";
+      break;
     case engine::Shape::Cylinder:
-      return {"", {box * 0.55f, box * 0.9f}, box * 0.12f};
+      name = "cylinder";
+      break;
     case engine::Shape::Capsule:
-      return {"", {box * 0.5f, box * 0.9f}, box * 0.25f};
+      name = "capsule";
+      break;
     case engine::Shape::Sphere:
-      return {"circle", {box * 0.8f, box * 0.8f}, 0.0f};
+      name = "sphere";
+      break;
     case engine::Shape::Cone:
-      return {"triangle_up", {box * 0.8f, box * 0.9f}, 0.0f};
+      name = "cone";
+      break;
     case engine::Shape::Plane:
-      return {"", {box * 0.9f, box * 0.25f}, 0.0f};
+      name = "plane";
+      break;
     case engine::Shape::Diamond:
-      return {"diamond", {box * 0.7f, box * 0.9f}, 0.0f};
+      name = "diamond";
+      break;
   }
-  return {"", {box, box}, 0.0f};
+  return {std::string("unit:") + name, {box * 0.8f, box * 0.9f}, 0.0f};
 }
 
 UnitLooks unit_looks(const UnitsSpec& units) {

@@ -30,9 +30,9 @@ struct UnitLooks {
 };
 [[nodiscard]] UnitLooks unit_looks(const UnitsSpec& units);
 
-// How a unit model's shape is drawn flat inside a square of `box` points: a
-// picture name of the renderer (empty for a plain rounded panel), the size
-// and the corner radius.
+// How a unit model's shape is drawn flat inside a square of `box` points: the
+// renderer's picture of a unit body of that shape ("unit:capsule"), its size
+// and corner radius.
 struct UnitPicture {
   std::string sprite;
   glm::vec2 size{0.0f};
