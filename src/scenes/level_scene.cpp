@@ -127,6 +127,7 @@ std::vector<engine::Template> make_level_templates(const std::vector<LevelSpec>&
           auto& root = world.create_object(level.name, parent);
           root.set_local_position(level.position);
           root.add_component<ManageLevel>();
+          int fighters = 0;
           for (const EnemySpec& enemy : level.units) {
             engine::SceneObject* unit = nullptr;
             if (enemy.kind == "monster") {
@@ -148,7 +149,10 @@ std::vector<engine::Template> make_level_templates(const std::vector<LevelSpec>&
             if (unit == nullptr) continue;
             unit->set_local_position(enemy.position);
             unit->set_local_rotation(engine::quat_from_euler_degrees({0.0f, enemy.heading, 0.0f}));
+            if (enemy.kind != "decoration") ++fighters;
           }
+          // The battle still starts; with nobody to fight it simply never ends.
+          if (fighters == 0) engine::log(level.name + " has no enemy units");
           return root;
         }});
   }
