@@ -238,12 +238,17 @@ float scatter(int i, float salt) {
 
 void MeshPainter::add_face(Triangles& out, const glm::vec3* corners, int count, glm::vec4 color,
                            const Projector& view, bool lit) {
-  const glm::vec3 normal = glm::cross(corners[1] - corners[0], corners[2] - corners[0]);
-  if (glm::length(normal) < 1e-12f) return;
-  const glm::vec3 n = glm::normalize(normal);
   glm::vec3 centre(0.0f);
   for (int i = 0; i < count; ++i) centre += corners[i];
   centre /= static_cast<float>(count);
+  // Summed round the centre, so a face with two corners in one place (the
+  // pole of a sphere or a capsule) still has its normal.
+  glm::vec3 normal(0.0f);
+  for (int i = 0; i < count; ++i) {
+    normal += glm::cross(corners[i] - centre, corners[(i + 1) % count] - centre);
+  }
+  if (glm::length(normal) < 1e-12f) return;
+  const glm::vec3 n = glm::normalize(normal);
   // Faces turned away from the eye are not drawn.
   if (glm::dot(n, centre - view.eye) > 0.0f) return;
   float light = 1.0f;

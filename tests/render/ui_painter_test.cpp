@@ -396,3 +396,28 @@ TEST_F(WorldPaintTest, UnitBeyondTheMiddleOfTheGroundStaysInFrontOfIt) {
 }
 
 }  // namespace
+
+// Round solids close at their poles: looked at from straight above, a
+// sphere and a capsule show their colour right in the middle.
+TEST_F(WorldPaintTest, RoundSolidsHaveNoHoleAtTheirPoles) {
+  auto& eye = *world.find_object("Main Camera");
+  eye.set_position({0.0f, 10.0f, 0.0f});
+  eye.look_at({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+  for (const engine::Shape shape : {engine::Shape::Sphere, engine::Shape::Capsule}) {
+    SCOPED_TRACE(static_cast<int>(shape));
+    auto& ball = world.create_object("ball");
+    auto* mesh = ball.add_component<engine::MeshRenderer>();
+    mesh->shape = shape;
+    mesh->size = {2.0f, 2.0f, 2.0f};
+    mesh->color = orange;
+    render::MeshPainter meshes;
+    clear();
+    meshes.paint(renderer, world, camera());
+    SDL_RenderFlush(renderer);
+    const Rgb middle = pixel(270, 480);
+    EXPECT_GT(middle.r, 150) << middle;
+    EXPECT_GT(middle.g, 60) << middle;
+    world.destroy(&ball);
+    world.step();
+  }
+}
