@@ -11,11 +11,21 @@ namespace testing_support {
 bool click(engine::World& world, const std::string& name) {
   const auto at = engine::locate_button(world, name);
   if (!at) return false;
+  // The button as the pointer finds it: the topmost one of that name under its centre.
+  engine::UiButton* button = nullptr;
+  for (const engine::UiNode& node : engine::screen_ui(world)) {
+    if (node.object->name == name && node.rect.contains(*at)) {
+      button = node.object->get_component<engine::UiButton>();
+    }
+  }
+  const engine::Ref<engine::UiButton> target(button);
+  const int clicks = button != nullptr ? button->clicks() : 0;
   world.input().feed_press(*at);
   world.step();
   world.input().feed_release();
   world.step();
-  return true;
+  // A button gone with its scene (a reload) was clicked; one still there must count it.
+  return !target || target->clicks() > clicks;
 }
 
 bool shown(engine::World& world, const std::string& name) {

@@ -9,7 +9,8 @@ namespace testing_support {
 
 // Taps an on-screen button by its object name through the pointer: a press
 // at its centre for one frame, then the release. False when no such button
-// is shown (nothing is pressed then).
+// is shown (nothing is pressed then) or when something drawn over it took
+// the press.
 bool click(engine::World& world, const std::string& name);
 
 // Shown in the scene right now (the object and all its parents active).
