@@ -30,7 +30,8 @@ class MeshPainter {
   [[nodiscard]] std::size_t last_triangle_count() const { return batch_.size() / 3; }
 
   // Where the last paint put each shown unit's label (its level number):
-  // the middle of its posed body on screen, farthest first.
+  // the middle of its posed body on screen, farthest first. The texts point
+  // into the meshes: read them before the world steps again.
   struct LabelSpot {
     glm::vec3 screen;  // pixels, and depth
     float radius;      // about a quarter of the body's width on screen, in pixels
