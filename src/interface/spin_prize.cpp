@@ -107,7 +107,12 @@ engine::Routine SpinPrize::wait_ads_video() {
     // The video can close after this wheel is gone (a reload in between).
     const engine::Ref<SpinPrize> self(this);
     package.show_rewarded_video([self](bool completed, const std::string& advertiser) {
-      if (SpinPrize* wheel = self.get()) wheel->Complete_ads_video(completed, advertiser);
+      SpinPrize* wheel = self.get();
+      if (wheel == nullptr) {
+        engine::log("rewarded video closed after its wheel was gone; nothing paid");
+        return;
+      }
+      wheel->Complete_ads_video(completed, advertiser);
     });
   } else if (click_reward_bool) {
     click_reward_bool = false;

@@ -119,6 +119,18 @@ TEST_F(Purchase, ARewardedVideoPlacesTheUnitWhetherWatchedOrClosedEarly) {
   EXPECT_EQ(store().get_actual_coin_warrior(), 4);
 }
 
+TEST_F(Purchase, AVideoThatClosesAfterItsLevelWasLeftPlacesNothingAndSaysSo) {
+  testing_support::wait_for_adverts(*world);
+  ASSERT_TRUE(click(*world, "btn_monster_ads"));
+  ASSERT_TRUE(world->ads().video_visible());
+  testing_support::reload_level(*world);  // a developer key can do this under the video
+  const auto free_before = testing_support::free_cells(*world);
+  ASSERT_TRUE(click(*world, "ad_video_close"));
+  world->step();
+  EXPECT_EQ(engine::log_count("rewarded video closed after its level was left; no unit placed"), 1);
+  EXPECT_EQ(testing_support::free_cells(*world), free_before);
+}
+
 TEST_F(Purchase, WithNoVideoReadyTheMessageShowsForOneAndAHalfSecondsAndPressesOnlyVibrate) {
   world->ads().options.fill = engine::Advertising::Fill::Never;
   testing_support::wait_for_adverts(*world);
