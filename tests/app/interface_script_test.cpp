@@ -37,6 +37,26 @@ TEST(HeadlessRunner, AScriptClicksTheInterfacesButtonsByName) {
   EXPECT_EQ(prefs.get_int("warrior_type1"), 1);
 }
 
+TEST(HeadlessRunner, AScriptPlaysAWholeLevelIntoTheNextOne) {
+  testing_support::TempDir dir;
+  const std::string script = (dir.path() / "level.txt").string();
+  std::ofstream(script) << "# fight with the starting army, then decline the wheel\n"
+                           "wait 3\n"
+                           "click btn_fight\n"
+                           "wait 1200\n"
+                           "click no_thanks_btn\n"
+                           "wait 90\n";
+  const auto run = run_program(game_program(), {"--headless", "--data-dir", dir.str(), "--scene",
+                                                "levels", "--script", script});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(run.output.find("you win"), std::string::npos) << run.output;
+  engine::World world(testing_support::headless_settings(dir.str()));
+  engine::Preferences& prefs = world.prefs();
+  EXPECT_EQ(prefs.get_int("level_general"), 1);
+  EXPECT_GT(prefs.get_int("coin"), 0) << "the hits paid";
+  EXPECT_EQ(prefs.get_int("monster_type2"), 1) << "the fallen come back for the next level";
+}
+
 TEST(HeadlessRunner, AScriptClickingAHiddenButtonStops) {
   testing_support::TempDir dir;
   const std::string script = (dir.path() / "hidden.txt").string();
