@@ -9,6 +9,7 @@
 #include "platform/ads.h"
 #include "platform/log.h"
 #include "platform/world.h"
+#include "progress/game_manager.h"
 
 namespace game {
 
@@ -105,14 +106,23 @@ engine::Routine SpinPrize::wait_ads_video() {
     co_await engine::wait_seconds(coins_seconds);
     show(coins, false);
     // The video can close after this wheel is gone (a reload in between).
+    // The player may decline while the video is on its way; the reload then
+    // removes the wheel. A watched video still pays what the wheel showed.
     const engine::Ref<SpinPrize> self(this);
-    package.show_rewarded_video([self](bool completed, const std::string& advertiser) {
-      SpinPrize* wheel = self.get();
-      if (wheel == nullptr) {
-        engine::log("rewarded video closed after its wheel was gone; nothing paid");
+    const int frozen_extra = total_earning * (multi - 1);
+    package.show_rewarded_video([self, frozen_extra](bool completed, const std::string& advertiser) {
+      if (SpinPrize* wheel = self.get()) {
+        wheel->Complete_ads_video(completed, advertiser);
         return;
       }
-      wheel->Complete_ads_video(completed, advertiser);
+      engine::log("Closed rewarded from: " + advertiser + " -> Completed " + flag_text(completed));
+      if (!completed) return;
+      if (UiManager::instance) {
+        UiManager::instance->increase_money(frozen_extra);
+      } else if (GameManager::instance) {
+        GameManager::instance->setcoin(GameManager::instance->getcoin() + frozen_extra);
+      }
+      engine::log("the wheel was gone when its video closed; its reward was paid all the same");
     });
   } else if (click_reward_bool) {
     click_reward_bool = false;

@@ -160,9 +160,11 @@ void UiManager::ask_reward_video(bool monster) {
     // The video may close after this level scene is gone.
     const engine::Ref<UiManager> self(this);
     package.show_rewarded_video([self, monster](bool completed, const std::string& advertiser) {
-      UiManager* ui = self.get();
+      // A video that closes after its level was left grants the unit on the
+      // board of the level now shown, so a watched video is never lost.
+      UiManager* ui = self ? self.get() : UiManager::instance.get();
       if (ui == nullptr) {
-        engine::log("rewarded video closed after its level was left; no unit placed");
+        engine::log("rewarded video closed with no board on screen; no unit placed");
         return;
       }
       if (monster) {

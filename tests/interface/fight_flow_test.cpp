@@ -140,6 +140,26 @@ TEST_F(FightFlow, DecliningKeepsTheBalanceAndReloadsOneSecondLater) {
   EXPECT_EQ(world->ads().videos_shown(), 0);
 }
 
+TEST_F(FightFlow, DecliningWhileTheClaimedVideoIsOnItsWayStillPaysTheWatchedVideo) {
+  store().setcoin(1000);
+  game::SpinPrize& wheel = win_panel_with_earnings(120);
+  wheel.speed_arrow = 0.0f;
+  wheel.arrow->anchored_position.x = 0.0f;
+  world->run_seconds(0.5);
+  world->ads().options.video_seconds = 1.0;
+  ASSERT_TRUE(click(*world, "button_Claim"));
+  ASSERT_TRUE(click(*world, "no_thanks_btn"));  // the reload comes a second later
+  world->run_seconds(1.2);
+  ASSERT_TRUE(world->ads().video_visible());
+  ASSERT_EQ(world->find_object_of_type<game::SpinPrize>(), nullptr) << "the next level is loaded";
+  world->run_seconds(1.05);
+  ASSERT_TRUE(click(*world, "ad_video_close"));
+  world->step();
+  EXPECT_EQ(engine::log_count("Closed rewarded from: CadreAds -> Completed True"), 1);
+  EXPECT_EQ(store().getcoin(), 1480);
+  EXPECT_EQ(label_text(*world, "txt_mmoney"), "1480");
+}
+
 TEST_F(FightFlow, AClaimWhoseVideoIsSkippedPaysNothingAndLeavesTheWheelFrozen) {
   store().setcoin(1000);
   game::SpinPrize& wheel = win_panel_with_earnings(120);

@@ -119,16 +119,18 @@ TEST_F(Purchase, ARewardedVideoPlacesTheUnitWhetherWatchedOrClosedEarly) {
   EXPECT_EQ(store().get_actual_coin_warrior(), 4);
 }
 
-TEST_F(Purchase, AVideoThatClosesAfterItsLevelWasLeftPlacesNothingAndSaysSo) {
+TEST_F(Purchase, AVideoThatClosesAfterItsLevelWasLeftStillGrantsTheUnitOnTheBoardShown) {
   testing_support::wait_for_adverts(*world);
   ASSERT_TRUE(click(*world, "btn_monster_ads"));
   ASSERT_TRUE(world->ads().video_visible());
   testing_support::reload_level(*world);  // a developer key can do this under the video
   const auto free_before = testing_support::free_cells(*world);
+  ASSERT_FALSE(free_before.empty());
   ASSERT_TRUE(click(*world, "ad_video_close"));
   world->step();
-  EXPECT_EQ(engine::log_count("rewarded video closed after its level was left; no unit placed"), 1);
-  EXPECT_EQ(testing_support::free_cells(*world), free_before);
+  // The watched video is not lost: the new level's board gets the unit and keeps it.
+  EXPECT_EQ(testing_support::board_state(*world)[static_cast<std::size_t>(free_before[0])].monster_type, 1);
+  EXPECT_EQ(store().get_save_monster(free_before[0]), 1);
 }
 
 TEST_F(Purchase, WithNoVideoReadyTheMessageShowsForOneAndAHalfSecondsAndPressesOnlyVibrate) {
