@@ -19,6 +19,10 @@ engine::Ref<remoteAds> remoteAds::instance;
 
 const char* flag_text(bool flag) { return flag ? "True" : "False"; }
 
+void log_rewarded_close(const std::string& advertiser, bool completed) {
+  engine::log("Closed rewarded from: " + advertiser + " -> Completed " + flag_text(completed));
+}
+
 remoteAds::remoteAds() {
   // Delayed calls find these by name on the surviving object.
   expose("inter", [this] { inter(); });
@@ -75,7 +79,7 @@ void remoteAds::ShowRewardedAd(const std::function<void(bool)>& callback) {
 }
 
 void remoteAds::CompleteMethod(bool completed, const std::string& advertiser) {
-  engine::log("Closed rewarded from: " + advertiser + " -> Completed " + flag_text(completed));
+  log_rewarded_close(advertiser, completed);
 }
 
 void remoteAds::showBanner() {

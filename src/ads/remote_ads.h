@@ -50,4 +50,8 @@ class remoteAds : public engine::Component {
 // "True" or "False", as the advert log lines write a flag.
 [[nodiscard]] const char* flag_text(bool flag);
 
+// The line every rewarded video's close writes:
+// "Closed rewarded from: <advertiser> -> Completed True|False".
+void log_rewarded_close(const std::string& advertiser, bool completed);
+
 }  // namespace game

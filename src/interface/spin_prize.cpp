@@ -115,7 +115,7 @@ engine::Routine SpinPrize::wait_ads_video() {
         wheel->Complete_ads_video(completed, advertiser);
         return;
       }
-      engine::log("Closed rewarded from: " + advertiser + " -> Completed " + flag_text(completed));
+      log_rewarded_close(advertiser, completed);
       if (!completed) return;
       if (UiManager::instance) {
         UiManager::instance->increase_money(frozen_extra);
@@ -135,7 +135,7 @@ engine::Routine SpinPrize::wait_ads_video() {
 }
 
 void SpinPrize::Complete_ads_video(bool completed, const std::string& advertiser) {
-  engine::log("Closed rewarded from: " + advertiser + " -> Completed " + flag_text(completed));
+  log_rewarded_close(advertiser, completed);
   if (!completed) return;
   // The battle has paid the earnings once already.
   if (UiManager::instance) UiManager::instance->increase_money(total_earning * (multi - 1));

@@ -180,14 +180,14 @@ void UiManager::ask_reward_video(bool monster) {
 
 // The unit is granted however the video ended.
 void UiManager::Complete_ads_video_mosnter(bool completed, const std::string& advertiser) {
-  engine::log("Closed rewarded from: " + advertiser + " -> Completed " + flag_text(completed));
+  log_rewarded_close(advertiser, completed);
   if (!gamecontroller_script) return;
   gamecontroller_script->add_monster_to_scene();
   gamecontroller_script->save_details_cadres();
 }
 
 void UiManager::Complete_ads_video_warrior(bool completed, const std::string& advertiser) {
-  engine::log("Closed rewarded from: " + advertiser + " -> Completed " + flag_text(completed));
+  log_rewarded_close(advertiser, completed);
   if (!gamecontroller_script) return;
   gamecontroller_script->add_warrior_to_scene();
   gamecontroller_script->save_details_cadres();
