@@ -1,31 +1,10 @@
 #include "app/command_line.h"
 
-#include <charconv>
 #include <cstdint>
 
+#include "app/numbers.h"
+
 namespace app {
-
-namespace {
-
-template <class T>
-bool parse_number(const std::string& text, T& out) {
-  const char* begin = text.data();
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(begin, end, out);
-  return ec == std::errc() && ptr == end;
-}
-
-bool parse_float(const std::string& text, float& out) {
-  try {
-    std::size_t used = 0;
-    out = std::stof(text, &used);
-    return used == text.size();
-  } catch (...) {
-    return false;
-  }
-}
-
-}  // namespace
 
 std::string usage_text() {
   return "usage: cadre-clash [--headless] [--data-dir DIR] [--scene NAME] [--frames N]\n"
@@ -51,7 +30,7 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
         return result;
       }
       if (auto seed = o.settings.get("seed"); !seed.empty()) {
-        if (!parse_number(seed, o.settings.seed)) {
+        if (!read_number(seed, o.settings.seed)) {
           result.error = "setting seed is not a whole number: " + seed;
           return result;
         }
@@ -92,21 +71,21 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
     } else if (flag == "--frames") {
       if (!value(v)) return result;
       long frames = 0;
-      if (!parse_number(v, frames) || frames < 0) {
+      if (!read_number(v, frames) || frames < 0) {
         result.error = "--frames takes a whole number of frames, not " + v;
         return result;
       }
       o.frames = frames;
     } else if (flag == "--seed") {
       if (!value(v)) return result;
-      if (!parse_number(v, o.settings.seed)) {
+      if (!read_number(v, o.settings.seed)) {
         result.error = "--seed takes a whole number, not " + v;
         return result;
       }
     } else if (flag == "--fixed-step") {
       if (!value(v)) return result;
       float step = 0.0f;
-      if (!parse_float(v, step) || !(step > 0.0f) || step > 1.0f) {
+      if (!read_number(v, step) || !(step > 0.0f) || step > 1.0f) {
         result.error = "--fixed-step takes seconds above 0 and at most 1, not " + v;
         return result;
       }

@@ -1,33 +1,15 @@
 #include "app/script.h"
 
-#include <charconv>
 #include <fstream>
 #include <sstream>
 
+#include "app/numbers.h"
 #include "platform/camera.h"
 #include "platform/input.h"
 #include "platform/world.h"
 
 namespace app {
 
-namespace {
-
-bool to_long(const std::string& s, long& out) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size();
-}
-
-bool to_float(const std::string& s, float& out) {
-  try {
-    std::size_t used = 0;
-    out = std::stof(s, &used);
-    return used == s.size();
-  } catch (...) {
-    return false;
-  }
-}
-
-}  // namespace
 
 ParsedScript parse_script(const std::string& text) {
   ParsedScript parsed;
@@ -49,12 +31,12 @@ ParsedScript parse_script(const std::string& text) {
     const std::string& verb = w[0];
     if (verb == "wait") {
       line.kind = ScriptLine::Kind::Wait;
-      if (w.size() != 2 || !to_long(w[1], line.frames) || line.frames < 0) {
+      if (w.size() != 2 || !read_number(w[1], line.frames) || line.frames < 0) {
         return fail("wait takes a whole number of frames");
       }
     } else if (verb == "press" || verb == "move") {
       line.kind = verb == "press" ? ScriptLine::Kind::Press : ScriptLine::Kind::Move;
-      if (w.size() != 3 || !to_float(w[1], line.point.x) || !to_float(w[2], line.point.y)) {
+      if (w.size() != 3 || !read_number(w[1], line.point.x) || !read_number(w[2], line.point.y)) {
         return fail(verb + " takes a screen point X Y");
       }
     } else if (verb == "release") {
