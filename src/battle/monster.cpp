@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "battle/enemies.h"
+#include "battle/health_bar.h"
 #include "battle/players.h"
 #include "battle/paid_hit.h"
 #include "battle/warrior.h"
@@ -174,17 +175,11 @@ void Monster::retarget() {
 
 void Monster::decrease_health(int nbr) {
   health -= nbr;
-  if (bar_field && max_health != 0) {
-    bar_field->fill_amount = static_cast<float>(health) / static_cast<float>(max_health);
-  }
+  show_health(bar_field, health, max_health);
   if (health > 0) return;
   if (is_enemy && deatheffect) deatheffect->set_active(true);
   active = false;
-  if (bar_field) {
-    bar_field->fill_amount = 0.0f;
-    bar_field->object().set_active(false);
-  }
-  if (canvas_parrent) canvas_parrent->set_active(false);
+  hide_health_bar(bar_field, canvas_parrent);
   // Found again by a later hit, the roster only tests the battle end again.
   if (is_enemy) {
     if (enemies_script) enemies_script->remove_from_active_monsters(this);
