@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -9,6 +10,13 @@
 namespace engine {
 
 enum class Shape { Box, Cylinder, Capsule, Sphere, Cone, Plane, Diamond };
+
+// A square drawn flat on the top of a mesh (a board's cells), in the
+// object's space: centre and extent across x and z.
+struct MeshTile {
+  glm::vec2 centre{0.0f};
+  glm::vec2 size{1.0f};
+};
 
 // A simple solid drawn by the renderer at its object's placement: the board,
 // the cells' highlight, the units' bodies, the arrows. Switching it off hides
@@ -21,6 +29,9 @@ class MeshRenderer : public Component {
   glm::vec4 color{1.0f};     // linear RGBA
   bool enabled = true;
   std::string label;         // a short text drawn over it (a unit's level), may be empty
+  // Drawn on its top, and hidden with it when it is switched off.
+  std::vector<MeshTile> tiles;
+  glm::vec4 tile_color{1.0f};
 };
 
 }  // namespace engine

@@ -310,6 +310,18 @@ void MeshPainter::add_flat(const engine::MeshRenderer& mesh, const glm::mat4& mo
   };
   const float width = axis_length(model, 0);
   const float depth = axis_length(model, 2);
+  // The tiles (a board's cells): a darker rim round a face of the tile colour.
+  auto tiles = [&]() {
+    const glm::vec2 extent(std::max(mesh.size.x, 1e-4f), std::max(mesh.size.z, 1e-4f));
+    for (const engine::MeshTile& tile : mesh.tiles) {
+      const glm::vec2 c = (tile.centre - glm::vec2(mesh.offset.x, mesh.offset.z)) / extent;
+      const glm::vec2 half = tile.size * 0.5f / extent;
+      const glm::vec2 rim = glm::min(glm::vec2(0.07f) / extent, half * 0.3f);
+      top_quad(c.x - half.x, c.y - half.y, c.x + half.x, c.y + half.y, shaded(mesh.tile_color, 0.7f));
+      top_quad(c.x - half.x + rim.x, c.y - half.y + rim.y, c.x + half.x - rim.x, c.y + half.y - rim.y,
+               mesh.tile_color);
+    }
+  };
   if (mesh.shape == engine::Shape::Plane && depth >= 8.0f) {
     // A wide field gets mown stripes across it.
     const int bands = std::max(1, static_cast<int>(depth / 2.0f));
@@ -318,6 +330,7 @@ void MeshPainter::add_flat(const engine::MeshRenderer& mesh, const glm::mat4& mo
       const float z1 = -0.5f + static_cast<float>(i + 1) / static_cast<float>(bands);
       top_quad(-0.5f, z0, 0.5f, z1, shaded(color, i % 2 == 0 ? 1.0f : 0.93f));
     }
+    tiles();
     return;
   }
   if (mesh.shape == engine::Shape::Box && width >= 3.0f && depth >= 3.0f) {
@@ -326,6 +339,7 @@ void MeshPainter::add_flat(const engine::MeshRenderer& mesh, const glm::mat4& mo
     const float fz = 0.18f / depth;
     top_quad(-0.5f, -0.5f, 0.5f, 0.5f, shaded(color, 0.72f));
     top_quad(-0.5f + fx, -0.5f + fz, 0.5f - fx, 0.5f - fz, color);
+    tiles();
     return;
   }
   top_quad(-0.5f, -0.5f, 0.5f, 0.5f, color);
@@ -334,6 +348,7 @@ void MeshPainter::add_flat(const engine::MeshRenderer& mesh, const glm::mat4& mo
     const glm::vec4 glow(glm::mix(glm::vec3(color), glm::vec3(1.0f), 0.35f), color.w * 0.7f);
     top_quad(-0.36f, -0.36f, 0.36f, 0.36f, glow);
   }
+  tiles();
 }
 
 void MeshPainter::add_solid(const engine::MeshRenderer& mesh, const glm::mat4& model,

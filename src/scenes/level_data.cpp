@@ -76,7 +76,8 @@ UnitKindSpec read_kind(const engine::Json& j, const char* kind) {
   spec.bar.height = bar.get_float("height", spec.bar.height);
   spec.bar.size = vec2_of(bar["size"], spec.bar.size);
   spec.bar.pixels_per_unit = bar.get_float("pixels_per_unit", spec.bar.pixels_per_unit);
-  spec.bar.color = color_of(bar["color"], spec.bar.color);
+  spec.bar.player_color = color_of(bar["player_color"], spec.bar.player_color);
+  spec.bar.enemy_color = color_of(bar["enemy_color"], spec.bar.enemy_color);
   spec.bar.offset_to_camera = bar.get_float("offset_to_camera", spec.bar.offset_to_camera);
   const engine::Json arrows = j["arrows"];
   spec.arrows.pool = std::clamp(arrows.get_int("pool", spec.arrows.pool), 0, max_arrow_pool);
@@ -145,6 +146,8 @@ BoardSpec read_board(const engine::Json& json) {
   board.board_position = vec3_of(mesh["position"], board.board_position);
   board.board_size = vec3_of(mesh["size"], board.board_size);
   board.board_color = color_of(mesh["color"], board.board_color);
+  board.tile_size = vec2_of(mesh["tile_size"], board.tile_size);
+  board.tile_color = color_of(mesh["tile_color"], board.tile_color);
   const engine::Json cell = json["cell"];
   board.cell_collider = vec3_of(cell["collider"], board.cell_collider);
   board.highlight_size = vec3_of(cell["highlight_size"], board.highlight_size);

@@ -34,6 +34,9 @@ struct BoardSpec {
   glm::vec3 board_position{0.0f, 0.02f, -4.0f};
   glm::vec3 board_size{10.6f, 0.04f, 6.6f};
   glm::vec4 board_color{0.55f, 0.42f, 0.28f, 1.0f};
+  // Each cell shows as a tile of this size and colour on the board's top.
+  glm::vec2 tile_size{1.8f, 1.8f};
+  glm::vec4 tile_color{0.72f, 0.6f, 0.42f, 1.0f};
   glm::vec3 cell_collider{1.9f, 0.2f, 1.9f};
   glm::vec3 highlight_size{1.8f, 0.05f, 1.8f};
   glm::vec4 highlight_color{1.0f, 0.85f, 0.25f, 0.8f};
@@ -62,12 +65,14 @@ struct AgentSpec {
   float angular_speed = 360.0f;
 };
 
+// The bar's fill tells the sides apart, whatever the unit's kind.
 struct HealthBarSpec {
-  float height = 2.2f;  // above the unit's origin
+  float height = 0.5f;  // above the top of the unit's body
   float offset_to_camera = 0.0f;  // negative: towards the camera
   glm::vec2 size{120.0f, 16.0f};
   float pixels_per_unit = 100.0f;
-  glm::vec4 color{0.85f, 0.15f, 0.15f, 1.0f};
+  glm::vec4 player_color{0.3f, 0.85f, 0.35f, 1.0f};
+  glm::vec4 enemy_color{0.9f, 0.18f, 0.15f, 1.0f};
 };
 
 // An archer's arrows: the pool of each archer and where they rest, in the

@@ -111,6 +111,12 @@ engine::MeshRenderer& build_board_mesh(engine::World& world, const BoardSpec& bo
   mesh->shape = engine::Shape::Box;
   mesh->size = board.board_size;
   mesh->color = board.board_color;
+  // The cells are drawn on the board itself, so they go when it is switched off.
+  mesh->tile_color = board.tile_color;
+  for (const CellSpec& cell : board.cells) {
+    const glm::vec3 at = cell.position - board.board_position;
+    mesh->tiles.push_back({{at.x, at.z}, board.tile_size});
+  }
   return *mesh;
 }
 

@@ -36,12 +36,15 @@ void add_body(engine::SceneObject& model, const UnitLevelSpec& spec, int level, 
   body->label = std::to_string(level);
 }
 
-// The floating health bar: a world-space canvas over the unit with its fill.
+// The floating health bar: a world-space canvas over the unit's head with
+// its fill in its side's colour.
 engine::Ref<engine::UiImage> add_health_bar(engine::World& world, engine::SceneObject& model,
-                                            const HealthBarSpec& spec,
+                                            const HealthBarSpec& spec, const UnitLevelSpec& body,
+                                            bool is_enemy,
                                             engine::Ref<engine::SceneObject>& canvas_out) {
   auto& canvas_object = world.create_object("canvas_parrent", &model);
-  canvas_object.set_local_position({0.0f, spec.height, 0.0f});
+  const float head = body.size.y - (is_enemy ? body.pivot_drop : 0.0f);
+  canvas_object.set_local_position({0.0f, head + spec.height, 0.0f});
   auto* canvas = canvas_object.add_component<engine::Canvas>();
   canvas->render_mode = engine::RenderMode::WorldSpace;
   canvas->size = spec.size;
@@ -50,7 +53,7 @@ engine::Ref<engine::UiImage> add_health_bar(engine::World& world, engine::SceneO
   canvas_object.add_component<CameraRotateCanvas>()->OffsetToCamera = spec.offset_to_camera;
   auto& bar = world.create_object("bar", &canvas_object);
   auto* fill = bar.add_component<engine::UiImage>();
-  fill->color = spec.color;
+  fill->color = is_enemy ? spec.enemy_color : spec.player_color;
   fill->fill_amount = 1.0f;
   fill->raycast_target = false;
   canvas_out = &canvas_object;
@@ -150,7 +153,7 @@ engine::SceneObject* build_monster_model(engine::World& world, engine::SceneObje
   unit->anim = anim;
   unit->agent = agent;
   unit->Attack = audio->clip;
-  unit->bar_field = add_health_bar(world, model, kind.bar, unit->canvas_parrent);
+  unit->bar_field = add_health_bar(world, model, kind.bar, *spec, is_enemy, unit->canvas_parrent);
   unit->text_pref = coin_text_template(kind.hit);
   unit->hiteffect = hit_effect_template(kind.hit);
   if (is_enemy) unit->deatheffect = &add_death_effect(world, model, kind.hit);
@@ -172,7 +175,7 @@ engine::SceneObject* build_warrior_model(engine::World& world, engine::SceneObje
   unit->time_between_hit = spec->time_between_hit;
   unit->hit_coin = spec->hit_coin;
   unit->is_enemy = is_enemy;
-  unit->bar_field = add_health_bar(world, model, kind.bar, unit->canvas_parrent);
+  unit->bar_field = add_health_bar(world, model, kind.bar, *spec, is_enemy, unit->canvas_parrent);
   unit->text_pref = coin_text_template(kind.hit);
   add_arrows(world, model, *unit, kind);
   if (is_enemy) unit->deathEffect = &add_death_effect(world, model, kind.hit);

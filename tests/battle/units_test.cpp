@@ -7,6 +7,8 @@
 #include "board/cadre.h"
 #include "platform/animation.h"
 #include "platform/log.h"
+#include "platform/mesh.h"
+#include "platform/ui.h"
 #include "support/level_world.h"
 #include "support/test_world.h"
 
@@ -93,6 +95,45 @@ TEST_F(Units, EnemyMeleeUnitsAreRaisedByTheLevelCodeInTheirName) {
   // Player units keep their height whatever their name.
   game::Monster& mine = *testing_support::cell(*world, 2).active_monster;
   EXPECT_NEAR(mine.object().local_position().y, 0.0f, 1e-6f);
+}
+
+TEST_F(Units, HealthBarsShowTheSideNotTheKindAndFloatOverTheHead) {
+  game::LevelSceneData data = testing_support::shipped_level_data();
+  data.levels = {game::LevelSpec{"level_1",
+                                 glm::vec3(0.0f),
+                                 {{"monster", 6, "enemy_monster_06_a", glm::vec3(-1.0f, 0.0f, 6.0f), 180.0f},
+                                  {"warrior", 2, "enemy_warrior", glm::vec3(1.0f, 0.0f, 8.0f), 180.0f}}}};
+  auto world = testing_support::make_level_world(dir.str(), data);
+  const auto& foes = *board_of(*world).enemies_script;
+  ASSERT_EQ(foes.list_active_monsters.size(), 1u);
+  ASSERT_EQ(foes.list_active_warriors.size(), 1u);
+  game::Monster& mine = *testing_support::cell(*world, 2).active_monster;
+  game::Warrior& my_archer = *testing_support::cell(*world, 12).active_warrior;
+  const game::HealthBarSpec& bars = data.units.monster.bar;
+  ASSERT_NE(bars.player_color, bars.enemy_color);
+  EXPECT_EQ(mine.bar_field->color, bars.player_color);
+  EXPECT_EQ(my_archer.bar_field->color, data.units.warrior.bar.player_color);
+  EXPECT_EQ(foes.list_active_monsters[0]->bar_field->color, bars.enemy_color);
+  EXPECT_EQ(foes.list_active_warriors[0]->bar_field->color, data.units.warrior.bar.enemy_color);
+
+  // Raised or not, every unit's bar sits the same height over its head (a
+  // little higher than set: the bar is pushed towards the camera).
+  const auto gap_over_head = [](const engine::SceneObject& unit, const engine::SceneObject& canvas) {
+    const engine::MeshRenderer* body = unit.get_component<engine::MeshRenderer>();
+    const float head = unit.position().y + body->offset.y + body->size.y * 0.5f;
+    return canvas.position().y - head;
+  };
+  ASSERT_EQ(bars.height, data.units.warrior.bar.height);
+  const float gaps[] = {gap_over_head(mine.object(), *mine.canvas_parrent),
+                        gap_over_head(my_archer.object(), *my_archer.canvas_parrent),
+                        gap_over_head(foes.list_active_monsters[0]->object(),
+                                      *foes.list_active_monsters[0]->canvas_parrent),
+                        gap_over_head(foes.list_active_warriors[0]->object(),
+                                      *foes.list_active_warriors[0]->canvas_parrent)};
+  for (const float gap : gaps) {
+    EXPECT_NEAR(gap, gaps[0], 0.01f);
+    EXPECT_NEAR(gap, bars.height, 0.1f);
+  }
 }
 
 }  // namespace

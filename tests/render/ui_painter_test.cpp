@@ -395,6 +395,43 @@ TEST_F(WorldPaintTest, UnitBeyondTheMiddleOfTheGroundStaysInFrontOfIt) {
   }
 }
 
+// The board's cells are tiles on the board's top: seen between the board's
+// own colour, and gone with the board when it is switched off for the fight.
+TEST_F(WorldPaintTest, BoardTilesShowOnTheBoardAndGoWithIt) {
+  auto& eye = *world.find_object("Main Camera");
+  eye.set_position({0.0f, 16.0f, -15.0f});
+  eye.look_at({0.0f, 0.0f, -4.0f});
+  auto& board = world.create_object("board");
+  board.set_position({0.0f, 0.02f, -4.0f});
+  auto* slab = board.add_component<engine::MeshRenderer>();
+  slab->size = {10.3f, 0.04f, 6.3f};
+  slab->color = {0.55f, 0.42f, 0.28f, 1.0f};
+  slab->tile_color = {0.2f, 0.5f, 0.9f, 1.0f};
+  slab->tiles = {{{-2.0f, 0.0f}, {1.8f, 1.8f}}, {{2.0f, 2.0f}, {1.8f, 1.8f}}};
+
+  const render::Projector view(camera());
+  auto at = [&](glm::vec3 p) { return glm::vec2(view.project(p)); };
+  render::MeshPainter meshes;
+  clear();
+  meshes.paint(renderer, world, camera());
+  SDL_RenderFlush(renderer);
+  for (const glm::vec3 centre : {glm::vec3(-2.0f, 0.04f, -4.0f), glm::vec3(2.0f, 0.04f, -2.0f)}) {
+    const Rgb tile = pixel(at(centre));
+    EXPECT_GT(tile.b, 180) << tile;
+    EXPECT_LT(tile.r, 80) << tile;
+  }
+  // Between the tiles, the board.
+  const Rgb between = pixel(at({0.0f, 0.04f, -4.0f}));
+  EXPECT_GT(between.r, 110) << between;
+  EXPECT_LT(between.b, 100) << between;
+
+  slab->enabled = false;
+  clear();
+  meshes.paint(renderer, world, camera());
+  SDL_RenderFlush(renderer);
+  EXPECT_EQ(lit_pixels(0, 0, 540, 960), 0);
+}
+
 }  // namespace
 
 // Round solids close at their poles: looked at from straight above, a
