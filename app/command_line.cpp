@@ -17,6 +17,7 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
   ParseResult result;
   Options& o = result.options;
   o.settings.headless = false;
+  bool fixed_step_given = false;
 
   // The settings file first, so that every other flag overrides it.
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -90,6 +91,7 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
         return result;
       }
       o.settings.fixed_step = step;
+      fixed_step_given = true;
     } else if (flag == "--set") {
       if (!value(v)) return result;
       const auto eq = v.find('=');
@@ -103,8 +105,10 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
       return result;
     }
   }
-  // The desktop runs on the real clock; headless runs step a fixed clock.
-  o.settings.real_clock = !o.settings.headless;
+  // The desktop runs on the real clock unless a step is asked for (a scripted
+  // window run that must land on the same frames every time); headless runs
+  // always step a fixed clock.
+  o.settings.real_clock = !o.settings.headless && !fixed_step_given;
   return result;
 }
 

@@ -161,6 +161,8 @@ int run_desktop(const Options& options) {
     player.locate_button = game::locate_button;
     player.take_screenshot = [&](const std::string& name) {
       if (options.screenshot_dir.empty()) return false;
+      SDL_Rect still{0, 0, game_width, game_height};
+      SDL_RenderSetViewport(renderer, &still);
       painter.paint(world);
       return render::save_screenshot(renderer,
                                      (std::filesystem::path(options.screenshot_dir) / (name + ".png")).string());
@@ -237,6 +239,8 @@ int run_desktop(const Options& options) {
       SDL_Rect viewport{shake.x, shake.y, game_width, game_height};
       SDL_RenderSetViewport(renderer, &viewport);
       painter.paint(world);
+      // The renderer may only queue the drawing; the time counts it done.
+      SDL_RenderFlush(renderer);
       const auto t2 = std::chrono::steady_clock::now();
       SDL_RenderPresent(renderer);
       ++frames;
