@@ -8,16 +8,19 @@
 #include "scenes/level_scene.h"
 #include "scenes/sound_bank.h"
 #include "scenes/ui_layout.h"
+#include "startup/start_screen.h"
 
 namespace game {
 
 namespace {
-// The first screen holds the singletons that live through the whole run.
+// The first screen holds the singletons that live through the whole run and
+// opens the level scene.
 void build_start_scene(engine::World& world) {
   auto& manager = world.create_object("GameManager");
   manager.add_component<GameManager>();
   world.create_object("SoundManager").add_component<SoundManager>()->sounds = named_sounds();
   build_remote_ads(world, read_ui_layout(asset_dir_of(world.settings())).remote_ads);
+  world.create_object("StartScreen").add_component<StartScreen>()->scene_to_load = level_scene_index;
 }
 }  // namespace
 

@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "platform/prefs.h"
 #include "platform/world.h"
@@ -13,11 +14,28 @@ namespace {
 using testing_support::game_program;
 using testing_support::run_program;
 
+int stored_key_count(const std::filesystem::path& db_path) {
+  sqlite3* db = nullptr;
+  int count = -1;
+  if (sqlite3_open_v2(db_path.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM prefs", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+      count = sqlite3_column_int(statement, 0);
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return count;
+}
+
 TEST(HeadlessRunner, FreshDataFolderHoldsExactlyTheFirstRunKeys) {
   testing_support::TempDir dir;
+  // The first scene has handed over to the level scene by then.
   const auto run = run_program(game_program(), {"--headless", "--data-dir", dir.str(), "--frames", "5"});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   ASSERT_TRUE(std::filesystem::exists(dir.path() / "prefs.db"));
+  EXPECT_EQ(stored_key_count(dir.path() / "prefs.db"), 9 + 2 + 30);
   engine::World world(testing_support::headless_settings(dir.str()));
   auto& prefs = world.prefs();
   // 9 integers, 2 strings and two keys for each of the 15 cells.

@@ -148,7 +148,8 @@ TEST_F(GameManagerTest, StartAsksTheAdvertPackageToInitialiseOnce) {
   EXPECT_TRUE(world->ads().initialised());
   const int requests = world->ads().initialise_requests();
   world->load_scene(game::start_scene_name);
-  world->run_frames(2);
+  // The start scene's start hooks; the level scene it opens starts a frame later.
+  world->step();
   // The duplicate removed itself before its start hook: no new request.
   EXPECT_EQ(world->ads().initialise_requests(), requests);
 }
