@@ -1,0 +1,234 @@
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+#include "platform/camera.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+#include "scenes/level_data.h"
+#include "support/level_world.h"
+#include "support/process.h"
+#include "support/test_world.h"
+
+namespace {
+
+using testing_support::game_program;
+using testing_support::run_program;
+
+// The level a player plays first, with a screenshot at each step. The window
+// steps a fixed clock, so every run lands on the same frames.
+const std::filesystem::path level_script = std::filesystem::path(CADRE_SOURCE_DIR) / "tests/app/first_level.txt";
+
+std::optional<std::string> find_on_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const std::filesystem::path candidate = std::filesystem::path(dir) / name;
+    if (!dir.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return std::nullopt;
+}
+
+struct Rgb {
+  float r = 0.0f;
+  float g = 0.0f;
+  float b = 0.0f;
+};
+
+std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+  return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+// A colour's share of each channel: the same for a colour and its lit or
+// shaded versions.
+Rgb hue(Rgb c) {
+  const float sum = std::max(c.r + c.g + c.b, 1.0f);
+  return {c.r / sum, c.g / sum, c.b / sum};
+}
+
+bool same_hue(Rgb seen, glm::vec4 expected, float tolerance = 0.05f) {
+  const Rgb a = hue(seen);
+  const Rgb b = hue({expected.x * 255.0f, expected.y * 255.0f, expected.z * 255.0f});
+  return std::abs(a.r - b.r) < tolerance && std::abs(a.g - b.g) < tolerance &&
+         std::abs(a.b - b.b) < tolerance;
+}
+
+class Screenshot {
+ public:
+  explicit Screenshot(const std::filesystem::path& path) {
+    unsigned char* data = stbi_load(path.string().c_str(), &width, &height, nullptr, 3);
+    if (data == nullptr) return;
+    pixels.assign(data, data + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    stbi_image_free(data);
+  }
+  [[nodiscard]] bool loaded() const { return !pixels.empty(); }
+
+  // The mean colour of the 5 x 5 pixels around a point.
+  [[nodiscard]] Rgb at(glm::vec2 p) const {
+    Rgb sum;
+    int n = 0;
+    for (int dy = -2; dy <= 2; ++dy) {
+      for (int dx = -2; dx <= 2; ++dx) {
+        const int x = static_cast<int>(std::lround(p.x)) + dx;
+        const int y = static_cast<int>(std::lround(p.y)) + dy;
+        if (x < 0 || y < 0 || x >= width || y >= height) continue;
+        const unsigned char* px = &pixels[(static_cast<std::size_t>(y) * width + x) * 3];
+        sum.r += px[0];
+        sum.g += px[1];
+        sum.b += px[2];
+        ++n;
+      }
+    }
+    if (n == 0) return {};
+    return {sum.r / n, sum.g / n, sum.b / n};
+  }
+
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> pixels;
+};
+
+class DesktopSmoke : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The places to look at, from a headless copy of the same level scene.
+    world = testing_support::make_level_world(layout_dir.str());
+    data = testing_support::shipped_level_data();
+  }
+
+  // Where a cell's tile shows: its far half, clear of any unit in front.
+  [[nodiscard]] glm::vec2 tile_point(int cell) {
+    return screen(testing_support::cell_object(*world, cell).position() + glm::vec3(0.0f, 0.0f, 0.55f));
+  }
+  // The lower part of a unit's body standing on a cell, under its level badge.
+  [[nodiscard]] glm::vec2 body_point(int cell, const game::UnitLevelSpec& unit) {
+    return screen(testing_support::cell_object(*world, cell).position() +
+                  glm::vec3(0.0f, unit.size.y * 0.2f, 0.0f));
+  }
+  [[nodiscard]] glm::vec2 screen(glm::vec3 p) {
+    const glm::vec3 s = world->main_camera()->world_to_screen_point(p);
+    return {s.x, s.y};
+  }
+  [[nodiscard]] const game::UnitLevelSpec& melee(int level) const {
+    return data.units.monster.levels.at(static_cast<std::size_t>(level - 1));
+  }
+  [[nodiscard]] const game::UnitLevelSpec& archer(int level) const {
+    return data.units.warrior.levels.at(static_cast<std::size_t>(level - 1));
+  }
+
+  // Every empty cell shows its tile, unless a unit stands on the cell just in
+  // front of it (its health bar may cross the tile).
+  void expect_tiles(const Screenshot& shot, const std::vector<int>& occupied) {
+    auto taken = [&](int cell) { return std::find(occupied.begin(), occupied.end(), cell) != occupied.end(); };
+    for (int cell = 0; cell < static_cast<int>(data.board.cells.size()); ++cell) {
+      if (taken(cell) || taken(cell + 5)) continue;
+      const Rgb seen = shot.at(tile_point(cell));
+      EXPECT_TRUE(same_hue(seen, data.board.tile_color, 0.03f)) << "cell " << cell << ": " << seen;
+      EXPECT_GT(seen.r, data.board.tile_color.x * 255.0f - 20.0f) << "cell " << cell << ": " << seen;
+    }
+  }
+  void expect_unit(const Screenshot& shot, int cell, const game::UnitLevelSpec& unit) {
+    const Rgb seen = shot.at(body_point(cell, unit));
+    EXPECT_TRUE(same_hue(seen, unit.color)) << "cell " << cell << ": " << seen;
+    EXPECT_FALSE(same_hue(seen, data.board.tile_color, 0.03f)) << "cell " << cell << ": " << seen;
+  }
+
+  testing_support::TempDir layout_dir;
+  std::unique_ptr<engine::World> world;
+  game::LevelSceneData data;
+};
+
+TEST_F(DesktopSmoke, TheWindowPlaysALevelAndEachScreenshotShowsItsStep) {
+  const std::optional<std::string> xvfb = find_on_path("xvfb-run");
+  if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb), so no window can open here";
+
+  testing_support::TempDir dir;
+  const std::filesystem::path& script = level_script;
+  ASSERT_TRUE(std::filesystem::exists(script)) << script;
+  const std::filesystem::path shots = dir.path() / "shots";
+  // SDL's dummy driver for sound; the window on the X server that xvfb-run
+  // starts, drawn by SDL's software renderer so every machine draws the same.
+  // Under AddressSanitizer the leak check is left to the other tests: the X
+  // client libraries SDL loads keep a few bytes past exit and are unloaded
+  // by then, so no suppression can name them.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asan_options =
+      "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + (asan != nullptr ? ":" : "") + "detect_leaks=0";
+  const auto run = run_program(
+      "/usr/bin/env",
+      {"-u", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software", asan_options, *xvfb, "-a", "-s",
+       "-screen 0 600x1000x24", game_program(), "--data-dir", (dir.path() / "data").string(), "--scene",
+       "levels", "--fixed-step", "0.0166667", "--script", script.string(), "--screenshot-dir",
+       shots.string()});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(run.output.find("you win"), std::string::npos) << run.output;
+
+  std::vector<Screenshot> pictures;
+  for (const char* name : {"board", "bought", "unlocked", "merged", "fight", "result"}) {
+    pictures.emplace_back(shots / (std::string(name) + ".png"));
+    ASSERT_TRUE(pictures.back().loaded()) << name;
+    ASSERT_EQ(pictures.back().width, 540) << name;
+    ASSERT_EQ(pictures.back().height, 960) << name;
+  }
+  const Screenshot& board = pictures[0];
+  const Screenshot& bought = pictures[1];
+  const Screenshot& merged = pictures[3];
+  const Screenshot& fight = pictures[4];
+  const Screenshot& result = pictures[5];
+
+  // A first run: a melee unit on cell 2 and an archer on cell 12.
+  expect_tiles(board, {2, 12});
+  expect_unit(board, 2, melee(1));
+  expect_unit(board, 12, archer(1));
+
+  // Purchases fill the first free cells: melee units on 0 and 1, an archer on 3.
+  expect_tiles(bought, {0, 1, 2, 3, 12});
+  expect_unit(bought, 0, melee(1));
+  expect_unit(bought, 1, melee(1));
+  expect_unit(bought, 3, archer(1));
+
+  // The merge leaves cell 0 empty and a level 2 melee unit on cell 1.
+  expect_tiles(merged, {1, 2, 3, 12});
+  expect_unit(merged, 1, melee(2));
+  EXPECT_FALSE(same_hue(merged.at(body_point(1, melee(2))), melee(1).color, 0.03f))
+      << "level 2 looks unlike level 1";
+
+  // In the fight the board and its cells are gone: the ground shows where a
+  // cell was that nobody stood on.
+  for (const int cell : {10, 14}) {
+    const Rgb seen = fight.at(tile_point(cell));
+    EXPECT_TRUE(same_hue(seen, data.board.ground_color, 0.04f)) << "cell " << cell << ": " << seen;
+  }
+
+  // The win panel: its dark veil over the field and its claim button.
+  engine::SceneObject* panel = world->find_object("winpanel");
+  ASSERT_NE(panel, nullptr);
+  panel->set_active(true);
+  const auto veil = engine::screen_rect(*panel);
+  const auto claim = engine::screen_rect(*world->find_object("button_Claim"));
+  ASSERT_TRUE(veil && claim);
+  const glm::vec2 field_point{veil->x + 15.0f, claim->y - 40.0f};
+  const Rgb veiled = result.at(field_point);
+  EXPECT_LT(veiled.r + veiled.g + veiled.b, 120.0f) << veiled;
+  EXPECT_GT(fight.at(field_point).g, 100.0f) << "the same place is bright field in the fight";
+  const glm::vec4 claim_color = world->find_object("button_Claim")->get_component<engine::UiImage>()->color;
+  const Rgb button = result.at({claim->x + claim->width * 0.12f, claim->y + claim->height * 0.5f});
+  EXPECT_TRUE(same_hue(button, claim_color)) << button;
+}
+
+}  // namespace
