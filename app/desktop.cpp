@@ -39,20 +39,29 @@ std::optional<engine::Key> key_of(SDL_Keycode code) {
   }
 }
 
-// Per-frame logic and draw times, written as CSV at the end of the run.
+// Per-frame times, written as CSV at the end of the run: the world's step,
+// building the picture, and handing it to the screen (where a GPU driver
+// finishes its drawing, and v-sync waits).
 class FrameStats {
  public:
-  void add(double logic_ms, double draw_ms) { rows_.push_back({logic_ms, draw_ms}); }
-  void write(const std::string& path) const {
+  struct Row {
+    double logic_ms;
+    double draw_ms;
+    double present_ms;
+  };
+  void add(Row row) { rows_.push_back(row); }
+  bool write(const std::string& path) const {
     std::ofstream out(path);
-    out << "frame,logic_ms,draw_ms\n";
+    out << "frame,logic_ms,draw_ms,present_ms\n";
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-      out << i << "," << rows_[i].first << "," << rows_[i].second << "\n";
+      out << i << "," << rows_[i].logic_ms << "," << rows_[i].draw_ms << "," << rows_[i].present_ms << "\n";
     }
+    out.flush();
+    return static_cast<bool>(out);
   }
 
  private:
-  std::vector<std::pair<double, double>> rows_;
+  std::vector<Row> rows_;
 };
 
 // Rumbles every open game controller; the window also nudges its picture.
@@ -131,6 +140,8 @@ int run_desktop(const Options& options) {
     SDL_Quit();
     return 4;
   }
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) == 0) engine::log(std::string("drawing with SDL's ") + info.name + " renderer");
   // The game screen is always 540 x 960; SDL letterboxes it and maps the mouse.
   SDL_RenderSetLogicalSize(renderer, game_width, game_height);
 
@@ -243,12 +254,16 @@ int run_desktop(const Options& options) {
       SDL_RenderFlush(renderer);
       const auto t2 = std::chrono::steady_clock::now();
       SDL_RenderPresent(renderer);
+      const auto t3 = std::chrono::steady_clock::now();
       ++frames;
-      stats.add(std::chrono::duration<double, std::milli>(t1 - t0).count(),
-                std::chrono::duration<double, std::milli>(t2 - t1).count());
+      using ms = std::chrono::duration<double, std::milli>;
+      stats.add({ms(t1 - t0).count(), ms(t2 - t1).count(), ms(t3 - t2).count()});
     }
     world.shutdown();
-    if (!options.frame_stats_path.empty()) stats.write(options.frame_stats_path);
+    if (!options.frame_stats_path.empty() && !stats.write(options.frame_stats_path)) {
+      std::cerr << "cadre-clash: cannot write the frame times to " << options.frame_stats_path << "\n";
+      if (exit_code == 0) exit_code = 5;
+    }
   }
   SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);

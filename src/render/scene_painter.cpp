@@ -26,17 +26,24 @@ SDL_Color to_color(glm::vec4 c) {
 ScenePainter::ScenePainter(SDL_Renderer* renderer, const std::string& font_path)
     : renderer_(renderer), ui_(renderer), text_(std::make_unique<TextPainter>(renderer, font_path)) {}
 
+// A soft vertical gradient behind the battlefield, in thin opaque bands: a
+// filled rectangle costs a software renderer a fraction of a shaded
+// triangle's pixels, and the bands are too fine to see.
 void ScenePainter::paint_sky(engine::World& world) {
+  constexpr int bands = 64;
   const glm::vec2 size = world.screen_size();
-  // A soft vertical gradient behind the battlefield.
-  const SDL_Color top{122, 178, 230, 255};
-  const SDL_Color bottom{196, 226, 244, 255};
-  const SDL_Vertex v[4] = {{{0, 0}, top, {0, 0}},
-                           {{size.x, 0}, top, {0, 0}},
-                           {{size.x, size.y}, bottom, {0, 0}},
-                           {{0, size.y}, bottom, {0, 0}}};
-  const int idx[6] = {0, 1, 2, 0, 2, 3};
-  SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
+  const glm::vec3 top(122.0f, 178.0f, 230.0f);
+  const glm::vec3 bottom(196.0f, 226.0f, 244.0f);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  for (int i = 0; i < bands; ++i) {
+    const float y0 = std::floor(size.y * static_cast<float>(i) / bands);
+    const float y1 = std::floor(size.y * static_cast<float>(i + 1) / bands);
+    const glm::vec3 c = glm::mix(top, bottom, (static_cast<float>(i) + 0.5f) / bands);
+    SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(c.x), static_cast<Uint8>(c.y), static_cast<Uint8>(c.z), 255);
+    const SDL_FRect band{0.0f, y0, size.x, y1 - y0};
+    SDL_RenderFillRectF(renderer_, &band);
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 // A unit's level: a round badge in a darker shade of its colour with a
@@ -90,9 +97,7 @@ void ScenePainter::paint_world_texts(engine::World& world) {
 }
 
 void ScenePainter::paint(engine::World& world) {
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(renderer_, 30, 30, 40, 255);
-  SDL_RenderClear(renderer_);
+  // The sky covers the whole picture, so nothing needs clearing first.
   paint_sky(world);
   if (const engine::Camera* camera = world.main_camera()) {
     meshes_.paint(renderer_, world, *camera);
