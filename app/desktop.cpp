@@ -54,7 +54,8 @@ class FrameStats {
     std::ofstream out(path);
     out << "frame,logic_ms,draw_ms,present_ms\n";
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-      out << i << "," << rows_[i].logic_ms << "," << rows_[i].draw_ms << "," << rows_[i].present_ms << "\n";
+      const Row& r = rows_[i];
+      out << i << "," << r.logic_ms << "," << r.draw_ms << "," << r.present_ms << "\n";
     }
     out.flush();
     return static_cast<bool>(out);
@@ -141,7 +142,9 @@ int run_desktop(const Options& options) {
     return 4;
   }
   SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) == 0) engine::log(std::string("drawing with SDL's ") + info.name + " renderer");
+  if (SDL_GetRendererInfo(renderer, &info) == 0) {
+    engine::log(std::string("drawing with SDL's ") + info.name + " renderer");
+  }
   // The game screen is always 540 x 960; SDL letterboxes it and maps the mouse.
   SDL_RenderSetLogicalSize(renderer, game_width, game_height);
 
@@ -261,7 +264,8 @@ int run_desktop(const Options& options) {
     }
     world.shutdown();
     if (!options.frame_stats_path.empty() && !stats.write(options.frame_stats_path)) {
-      std::cerr << "cadre-clash: cannot write the frame times to " << options.frame_stats_path << "\n";
+      std::cerr << "cadre-clash: cannot write the frame times to " << options.frame_stats_path
+                << "\n";
       if (exit_code == 0) exit_code = 5;
     }
   }

@@ -10,11 +10,11 @@
 // It then fights that battle once headless in a scratch folder, at the fixed
 // step of 1/60 s, and prints how many frames it lasts and who won.
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <iostream>
 #include <string>
+
+#include <unistd.h>
 
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
         used = 0;
       }
       if (used != value.size() || level < 0) {
-        std::cerr << "cadre-prepare-battle: --level takes a level number from 0, not " << value << "\n";
+        std::cerr << "cadre-prepare-battle: --level takes a level number from 0, not " << value
+                  << "\n";
         return 2;
       }
     } else {
@@ -95,7 +96,10 @@ int main(int argc, char** argv) {
     if (game::start_fight(world)) {
       const game::BattleOutcome outcome = game::run_battle(world, battle_limit_seconds);
       std::cout << "battle frames " << outcome.frames << " (" << outcome.seconds << " s), "
-                << (outcome.won ? "won" : outcome.ended ? "lost" : "not ended") << "\n";
+                << (outcome.won     ? "won"
+                    : outcome.ended ? "lost"
+                                    : "not ended")
+                << "\n";
     }
     world.shutdown();
   }

@@ -317,9 +317,10 @@ void MeshPainter::add_flat(const engine::MeshRenderer& mesh, const glm::mat4& mo
       const glm::vec2 c = (tile.centre - glm::vec2(mesh.offset.x, mesh.offset.z)) / extent;
       const glm::vec2 half = tile.size * 0.5f / extent;
       const glm::vec2 rim = glm::min(glm::vec2(0.07f) / extent, half * 0.3f);
-      top_quad(c.x - half.x, c.y - half.y, c.x + half.x, c.y + half.y, shaded(mesh.tile_color, 0.7f));
-      top_quad(c.x - half.x + rim.x, c.y - half.y + rim.y, c.x + half.x - rim.x, c.y + half.y - rim.y,
-               mesh.tile_color);
+      const glm::vec2 lo = c - half;
+      const glm::vec2 hi = c + half;
+      top_quad(lo.x, lo.y, hi.x, hi.y, shaded(mesh.tile_color, 0.7f));
+      top_quad(lo.x + rim.x, lo.y + rim.y, hi.x - rim.x, hi.y - rim.y, mesh.tile_color);
     }
   };
   if (mesh.shape == engine::Shape::Plane && depth >= 8.0f) {

@@ -39,7 +39,8 @@ void ScenePainter::paint_sky(engine::World& world) {
     const float y0 = std::floor(size.y * static_cast<float>(i) / bands);
     const float y1 = std::floor(size.y * static_cast<float>(i + 1) / bands);
     const glm::vec3 c = glm::mix(top, bottom, (static_cast<float>(i) + 0.5f) / bands);
-    SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(c.x), static_cast<Uint8>(c.y), static_cast<Uint8>(c.z), 255);
+    SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(c.x), static_cast<Uint8>(c.y),
+                           static_cast<Uint8>(c.z), 255);
     const SDL_FRect band{0.0f, y0, size.x, y1 - y0};
     SDL_RenderFillRectF(renderer_, &band);
   }

@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -32,7 +31,8 @@ using testing_support::run_program;
 
 // The level a player plays first, with a screenshot at each step. The window
 // steps a fixed clock, so every run lands on the same frames.
-const std::filesystem::path level_script = std::filesystem::path(CADRE_SOURCE_DIR) / "tests/app/first_level.txt";
+const std::filesystem::path level_script =
+    std::filesystem::path(CADRE_SOURCE_DIR) / "tests/app/first_level.txt";
 
 std::optional<std::string> find_on_path(const std::string& name) {
   const char* path = std::getenv("PATH");
@@ -73,7 +73,8 @@ class Screenshot {
   explicit Screenshot(const std::filesystem::path& path) {
     unsigned char* data = stbi_load(path.string().c_str(), &width, &height, nullptr, 3);
     if (data == nullptr) return;
-    pixels.assign(data, data + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    pixels.assign(data,
+                  data + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
     stbi_image_free(data);
   }
   [[nodiscard]] bool loaded() const { return !pixels.empty(); }
@@ -113,7 +114,8 @@ class DesktopSmoke : public ::testing::Test {
 
   // Where a cell's tile shows: its far half, clear of any unit in front.
   [[nodiscard]] glm::vec2 tile_point(int cell) {
-    return screen(testing_support::cell_object(*world, cell).position() + glm::vec3(0.0f, 0.0f, 0.55f));
+    return screen(testing_support::cell_object(*world, cell).position() +
+                  glm::vec3(0.0f, 0.0f, 0.55f));
   }
   // The lower part of a unit's body standing on a cell, under its level badge.
   [[nodiscard]] glm::vec2 body_point(int cell, const game::UnitLevelSpec& unit) {
@@ -134,12 +136,15 @@ class DesktopSmoke : public ::testing::Test {
   // Every empty cell shows its tile, unless a unit stands on the cell just in
   // front of it (its health bar may cross the tile).
   void expect_tiles(const Screenshot& shot, const std::vector<int>& occupied) {
-    auto taken = [&](int cell) { return std::find(occupied.begin(), occupied.end(), cell) != occupied.end(); };
+    auto taken = [&](int cell) {
+      return std::find(occupied.begin(), occupied.end(), cell) != occupied.end();
+    };
     for (int cell = 0; cell < static_cast<int>(data.board.cells.size()); ++cell) {
       if (taken(cell) || taken(cell + 5)) continue;
       const Rgb seen = shot.at(tile_point(cell));
       EXPECT_TRUE(same_hue(seen, data.board.tile_color, 0.03f)) << "cell " << cell << ": " << seen;
-      EXPECT_GT(seen.r, data.board.tile_color.x * 255.0f - 20.0f) << "cell " << cell << ": " << seen;
+      EXPECT_GT(seen.r, data.board.tile_color.x * 255.0f - 20.0f)
+          << "cell " << cell << ": " << seen;
     }
   }
   void expect_unit(const Screenshot& shot, int cell, const game::UnitLevelSpec& unit) {
@@ -155,7 +160,8 @@ class DesktopSmoke : public ::testing::Test {
 
 TEST_F(DesktopSmoke, TheWindowPlaysALevelAndEachScreenshotShowsItsStep) {
   const std::optional<std::string> xvfb = find_on_path("xvfb-run");
-  if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb), so no window can open here";
+  if (!xvfb)
+    GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb), so no window can open here";
 
   testing_support::TempDir dir;
   const std::filesystem::path& script = level_script;
@@ -167,14 +173,28 @@ TEST_F(DesktopSmoke, TheWindowPlaysALevelAndEachScreenshotShowsItsStep) {
   // client libraries SDL loads keep a few bytes past exit and are unloaded
   // by then, so no suppression can name them.
   const char* asan = std::getenv("ASAN_OPTIONS");
-  const std::string asan_options =
-      "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + (asan != nullptr ? ":" : "") + "detect_leaks=0";
-  const auto run = run_program(
-      "/usr/bin/env",
-      {"-u", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software", asan_options, *xvfb, "-a", "-s",
-       "-screen 0 600x1000x24", game_program(), "--data-dir", (dir.path() / "data").string(), "--scene",
-       "levels", "--fixed-step", "0.0166667", "--script", script.string(), "--screenshot-dir",
-       shots.string()});
+  const std::string asan_options = "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
+                                   (asan != nullptr ? ":" : "") + "detect_leaks=0";
+  const auto run = run_program("/usr/bin/env", {"-u",
+                                                "SDL_VIDEODRIVER",
+                                                "SDL_AUDIODRIVER=dummy",
+                                                "SDL_RENDER_DRIVER=software",
+                                                asan_options,
+                                                *xvfb,
+                                                "-a",
+                                                "-s",
+                                                "-screen 0 600x1000x24",
+                                                game_program(),
+                                                "--data-dir",
+                                                (dir.path() / "data").string(),
+                                                "--scene",
+                                                "levels",
+                                                "--fixed-step",
+                                                "0.0166667",
+                                                "--script",
+                                                script.string(),
+                                                "--screenshot-dir",
+                                                shots.string()});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_NE(run.output.find("you win"), std::string::npos) << run.output;
 
@@ -226,7 +246,8 @@ TEST_F(DesktopSmoke, TheWindowPlaysALevelAndEachScreenshotShowsItsStep) {
   const Rgb veiled = result.at(field_point);
   EXPECT_LT(veiled.r + veiled.g + veiled.b, 120.0f) << veiled;
   EXPECT_GT(fight.at(field_point).g, 100.0f) << "the same place is bright field in the fight";
-  const glm::vec4 claim_color = world->find_object("button_Claim")->get_component<engine::UiImage>()->color;
+  const glm::vec4 claim_color =
+      world->find_object("button_Claim")->get_component<engine::UiImage>()->color;
   const Rgb button = result.at({claim->x + claim->width * 0.12f, claim->y + claim->height * 0.5f});
   EXPECT_TRUE(same_hue(button, claim_color)) << button;
 }

@@ -99,10 +99,10 @@ TEST_F(Units, EnemyMeleeUnitsAreRaisedByTheLevelCodeInTheirName) {
 
 TEST_F(Units, HealthBarsShowTheSideNotTheKindAndFloatOverTheHead) {
   game::LevelSceneData data = testing_support::shipped_level_data();
-  data.levels = {game::LevelSpec{"level_1",
-                                 glm::vec3(0.0f),
-                                 {{"monster", 6, "enemy_monster_06_a", glm::vec3(-1.0f, 0.0f, 6.0f), 180.0f},
-                                  {"warrior", 2, "enemy_warrior", glm::vec3(1.0f, 0.0f, 8.0f), 180.0f}}}};
+  game::LevelSpec level{"level_1", glm::vec3(0.0f), {}};
+  level.units.push_back({"monster", 6, "enemy_monster_06_a", glm::vec3(-1.0f, 0.0f, 6.0f), 180.0f});
+  level.units.push_back({"warrior", 2, "enemy_warrior", glm::vec3(1.0f, 0.0f, 8.0f), 180.0f});
+  data.levels = {level};
   auto world = testing_support::make_level_world(dir.str(), data);
   const auto& foes = *board_of(*world).enemies_script;
   ASSERT_EQ(foes.list_active_monsters.size(), 1u);
@@ -118,7 +118,8 @@ TEST_F(Units, HealthBarsShowTheSideNotTheKindAndFloatOverTheHead) {
 
   // Raised or not, every unit's bar sits the same height over its head (a
   // little higher than set: the bar is pushed towards the camera).
-  const auto gap_over_head = [](const engine::SceneObject& unit, const engine::SceneObject& canvas) {
+  const auto gap_over_head = [](const engine::SceneObject& unit,
+                                const engine::SceneObject& canvas) {
     const engine::MeshRenderer* body = unit.get_component<engine::MeshRenderer>();
     const float head = unit.position().y + body->offset.y + body->size.y * 0.5f;
     return canvas.position().y - head;
