@@ -9,6 +9,7 @@
 #include <iostream>
 #include <vector>
 
+#include "app/runner.h"
 #include "app/script.h"
 #include "platform/haptics.h"
 #include "platform/input.h"
@@ -103,14 +104,7 @@ class Rumble {
 
 int run_desktop(const Options& options) {
   std::vector<ScriptLine> lines;
-  if (!options.script_path.empty()) {
-    ParsedScript script = read_script(options.script_path);
-    if (!script.error.empty()) {
-      std::cerr << "cadre-clash: " << script.error << "\n";
-      return 2;
-    }
-    lines = std::move(script.lines);
-  }
+  if (!read_script_lines(options, lines)) return 2;
   const bool scripted = !options.script_path.empty();
   if (!options.screenshot_dir.empty()) {
     std::error_code ec;
@@ -159,13 +153,7 @@ int run_desktop(const Options& options) {
       rumble.pulse(strength, ms, controllers);
     };
     game::register_scenes(world);
-    const std::string first = options.scene.empty() ? game::start_scene_name : options.scene;
-    if (!world.has_scene(first)) {
-      std::cerr << "cadre-clash: no scene named " << first << "\n";
-      exit_code = 2;
-    } else {
-      world.load_scene(first);
-    }
+    if (!load_first_scene(world, options)) exit_code = 2;
 
     render::ScenePainter painter(renderer, settings.get("font.path", default_font));
     painter.paint_interface = [&painter](SDL_Renderer*, render::TextPainter& text, engine::World& w) {

@@ -12,8 +12,6 @@
 
 namespace app {
 
-namespace {
-
 bool load_first_scene(engine::World& world, const Options& options) {
   const std::string scene = options.scene.empty() ? game::start_scene_name : options.scene;
   if (!world.has_scene(scene)) {
@@ -24,18 +22,20 @@ bool load_first_scene(engine::World& world, const Options& options) {
   return true;
 }
 
-}  // namespace
+bool read_script_lines(const Options& options, std::vector<ScriptLine>& lines) {
+  if (options.script_path.empty()) return true;
+  ParsedScript script = read_script(options.script_path);
+  if (!script.error.empty()) {
+    std::cerr << "cadre-clash: " << script.error << "\n";
+    return false;
+  }
+  lines = std::move(script.lines);
+  return true;
+}
 
 int run_headless(const Options& options) {
   std::vector<ScriptLine> lines;
-  if (!options.script_path.empty()) {
-    ParsedScript script = read_script(options.script_path);
-    if (!script.error.empty()) {
-      std::cerr << "cadre-clash: " << script.error << "\n";
-      return 2;
-    }
-    lines = std::move(script.lines);
-  }
+  if (!read_script_lines(options, lines)) return 2;
   const bool scripted = !options.script_path.empty();
 
   engine::World world(options.settings);

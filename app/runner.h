@@ -1,6 +1,13 @@
 #pragma once
 
+#include <vector>
+
 #include "app/command_line.h"
+#include "app/script.h"
+
+namespace engine {
+class World;
+}
 
 namespace app {
 
@@ -9,5 +16,13 @@ int run(const Options& options);
 
 // The headless run: a fixed clock, no window, scripted input.
 int run_headless(const Options& options);
+
+// The lines of --script, if one was given. False, with a message, when they
+// cannot be read or understood; no frame should run then.
+bool read_script_lines(const Options& options, std::vector<ScriptLine>& lines);
+
+// Loads the scene of --scene, or the game's first. False, with a message,
+// when no scene has that name.
+bool load_first_scene(engine::World& world, const Options& options);
 
 }  // namespace app
