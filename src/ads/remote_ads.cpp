@@ -10,9 +10,6 @@ namespace {
 constexpr float inter_delay = 0.5f;
 constexpr float loading_seconds = 1.0f;
 
-void show(const engine::Ref<engine::SceneObject>& object, bool shown) {
-  if (object) object->set_active(shown);
-}
 }  // namespace
 
 engine::Ref<remoteAds> remoteAds::instance;
@@ -50,7 +47,7 @@ void remoteAds::awake() {
 }
 
 void remoteAds::showInter() {
-  show(loadingads, true);
+  engine::set_shown(loadingads, true);
   invoke("inter", inter_delay);
   invoke("disableloading", loading_seconds);
 }
@@ -64,10 +61,10 @@ void remoteAds::inter() {
   }
 }
 
-void remoteAds::disableloading() { show(loadingads, false); }
+void remoteAds::disableloading() { engine::set_shown(loadingads, false); }
 
 void remoteAds::ShowRewardedAd(const std::function<void(bool)>& callback) {
-  show(loadingads, true);
+  engine::set_shown(loadingads, true);
   invoke("disableloading", loading_seconds);
   engine::Advertising& package = world().ads();
   if (!package.is_rewarded_video_available()) return;

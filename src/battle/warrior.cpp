@@ -79,7 +79,7 @@ bool Warrior::choose_victim(engine::SceneObject*& victim) {
 }
 
 void Warrior::OnAttack() {
-  if (SoundManager::instance) SoundManager::instance->Play("arrow");
+  play_sound("arrow");
   engine::SceneObject* victim = nullptr;
   if (!choose_victim(victim)) {
     engine::log("finish game, warrior -> player");

@@ -24,7 +24,7 @@ bool is_warrior_level(int v) { return v >= 1 && v <= warrior_top_level; }
 void GameController::start() {
   load_data_from_saved_cadres();
   get_actual_level();
-  if (SoundManager::instance) SoundManager::instance->Play("battle");
+  play_sound("battle");
 }
 
 void GameController::load_data_from_saved_cadres() {

@@ -22,7 +22,7 @@ void picture_state(const engine::Ref<engine::SceneObject>& toggle, bool on) {
 
 void feedback() {
   if (UiManager::instance) UiManager::instance->_vibrate();
-  if (SoundManager::instance) SoundManager::instance->Play("button");
+  play_sound("button");
 }
 }  // namespace
 

@@ -31,4 +31,8 @@ void SoundManager::Play(const std::string& name) {
   }
 }
 
+void play_sound(const std::string& name) {
+  if (SoundManager::instance) SoundManager::instance->Play(name);
+}
+
 }  // namespace game

@@ -32,4 +32,7 @@ class SoundManager : public engine::Component {
   void Play(const std::string& name);
 };
 
+// Plays a named sound through the shared player, when there is one.
+void play_sound(const std::string& name);
+
 }  // namespace game

@@ -34,13 +34,6 @@ constexpr std::array<Zone, 5> zones{{
     {165.0f, 250.0f, 2},
 }};
 
-void show(const engine::Ref<engine::SceneObject>& object, bool shown) {
-  if (object) object->set_active(shown);
-}
-
-void play_sound(const std::string& name) {
-  if (SoundManager::instance) SoundManager::instance->Play(name);
-}
 }  // namespace
 
 SpinPrize::SpinPrize() {
@@ -95,16 +88,16 @@ void SpinPrize::button_Claim() {
 
 engine::Routine SpinPrize::no_thanks_wait() {
   co_await engine::wait_seconds(no_thanks_delay);
-  show(no_thanks_btn, true);
+  engine::set_shown(no_thanks_btn, true);
 }
 
 engine::Routine SpinPrize::wait_ads_video() {
   engine::Advertising& package = world().ads();
   if (package.is_rewarded_video_available()) {
     play_sound("coin");
-    show(coins, true);
+    engine::set_shown(coins, true);
     co_await engine::wait_seconds(coins_seconds);
-    show(coins, false);
+    engine::set_shown(coins, false);
     // The video can close after this wheel is gone (a reload in between).
     // The player may decline while the video is on its way; the reload then
     // removes the wheel. A watched video still pays what the wheel showed.
@@ -127,10 +120,10 @@ engine::Routine SpinPrize::wait_ads_video() {
   } else if (click_reward_bool) {
     click_reward_bool = false;
     engine::log("reward video not available");
-    show(msg_reward_video, true);
+    engine::set_shown(msg_reward_video, true);
     co_await engine::wait_seconds(message_seconds);
     click_reward_bool = true;
-    show(msg_reward_video, false);
+    engine::set_shown(msg_reward_video, false);
   }
 }
 
@@ -144,14 +137,14 @@ void SpinPrize::Complete_ads_video(bool completed, const std::string& advertiser
 
 void SpinPrize::button_NoThanks() {
   play_sound("coin");
-  show(coins, true);
+  engine::set_shown(coins, true);
   active = false;
   start_routine(wait_ads_interstatial());
 }
 
 engine::Routine SpinPrize::wait_ads_interstatial() {
   co_await engine::wait_seconds(coins_seconds);
-  show(coins, false);
+  engine::set_shown(coins, false);
   world().load_scene(world().active_scene_index());
 }
 

@@ -24,14 +24,6 @@ constexpr float message_seconds = 1.5f;
 // Every purchase of a kind makes its next unit this much dearer.
 constexpr int price_step = 128;
 
-void play_sound(const std::string& name) {
-  if (SoundManager::instance) SoundManager::instance->Play(name);
-}
-
-void show(const engine::Ref<engine::SceneObject>& object, bool shown) {
-  if (object) object->set_active(shown);
-}
-
 void set_text(const engine::Ref<engine::UiText>& label, int value) {
   if (label) label->text = std::to_string(value);
 }
@@ -86,8 +78,8 @@ bool UiManager::board_full() const {
 void UiManager::check_price(int price, const engine::Ref<engine::SceneObject>& coin_button,
                             const engine::Ref<engine::SceneObject>& ads_button) {
   if (GameManager::instance->getcoin() >= price) return;
-  show(ads_button, true);
-  show(coin_button, false);
+  engine::set_shown(ads_button, true);
+  engine::set_shown(coin_button, false);
 }
 
 // --- coins and purchase -------------------------------------------------------
@@ -196,10 +188,10 @@ void UiManager::Complete_ads_video_warrior(bool completed, const std::string& ad
 engine::Routine UiManager::msg_video_reward_wait() {
   click_reward_bool = false;
   engine::log("reward video not available");
-  show(msg_reward_video, true);
+  engine::set_shown(msg_reward_video, true);
   co_await engine::wait_seconds(message_seconds);
   click_reward_bool = true;
-  show(msg_reward_video, false);
+  engine::set_shown(msg_reward_video, false);
 }
 
 void UiManager::calcul_total_coin_in_level(int nbr) { total_coin_in_level += nbr; }
@@ -220,10 +212,10 @@ void UiManager::_vibrate() {
 
 void UiManager::btn_fight() {
   _vibrate();
-  show(game_control, false);
-  show(btn_retr, true);
-  show(btn_cadre, false);
-  show(btn_setting, false);
+  engine::set_shown(game_control, false);
+  engine::set_shown(btn_retr, true);
+  engine::set_shown(btn_cadre, false);
+  engine::set_shown(btn_setting, false);
   play_sound("fight");
   if (cadre_mesh) cadre_mesh->enabled = false;
   if (!gamecontroller_script) return;
@@ -263,8 +255,8 @@ engine::Routine UiManager::show_win_panel() {
   // The blow that ended the battle pays after the battle's end; the panel
   // shows the whole sum.
   if (txt_earning_win) txt_earning_win->text = earnings_text();
-  show(winpanel, true);
-  show(ingame, false);
+  engine::set_shown(winpanel, true);
+  engine::set_shown(ingame, false);
   request_interstitial();
 }
 
@@ -272,8 +264,8 @@ engine::Routine UiManager::show_lose_panel() {
   if (txt_earning_lose) txt_earning_lose->text = earnings_text();
   co_await engine::wait_seconds(lose_panel_delay);
   if (txt_earning_lose) txt_earning_lose->text = earnings_text();
-  show(lose_panel, true);
-  show(ingame, false);
+  engine::set_shown(lose_panel, true);
+  engine::set_shown(ingame, false);
   request_interstitial();
 }
 
@@ -297,28 +289,28 @@ void UiManager::btn_next() {
 void UiManager::btn_open_setting() {
   _vibrate();
   set_board_running(false);
-  show(setting_panel, true);
+  engine::set_shown(setting_panel, true);
   play_sound("button");
 }
 
 void UiManager::btn_open_card_panel() {
   _vibrate();
   set_board_running(false);
-  show(card_panel, true);
+  engine::set_shown(card_panel, true);
   play_sound("button");
 }
 
 void UiManager::btn_close_card_panel() {
   _vibrate();
   set_board_running(true);
-  show(card_panel, false);
+  engine::set_shown(card_panel, false);
   play_sound("button");
 }
 
 void UiManager::btn_show_monsters() {
   _vibrate();
-  show(scroll_monster, true);
-  show(scroll_warrior, false);
+  engine::set_shown(scroll_monster, true);
+  engine::set_shown(scroll_warrior, false);
   if (line_monster) line_monster->enabled = true;
   if (line_warrior) line_warrior->enabled = false;
   play_sound("button");
@@ -326,8 +318,8 @@ void UiManager::btn_show_monsters() {
 
 void UiManager::btn_show_warriors() {
   _vibrate();
-  show(scroll_monster, false);
-  show(scroll_warrior, true);
+  engine::set_shown(scroll_monster, false);
+  engine::set_shown(scroll_warrior, true);
   if (line_monster) line_monster->enabled = false;
   if (line_warrior) line_warrior->enabled = true;
   play_sound("button");
@@ -337,7 +329,7 @@ void UiManager::show_panel_new_character_monster() {
   _vibrate();
   set_board_running(false);
   play_sound("upgrade");
-  show(new_character_monster_panel, true);
+  engine::set_shown(new_character_monster_panel, true);
   if (!new_character_monster_panel) return;
   if (auto* models = new_character_monster_panel->get_component<NewCharacterMonster>()) {
     models->show_unlock_monster();
@@ -348,7 +340,7 @@ void UiManager::show_panel_new_character_warrior() {
   _vibrate();
   set_board_running(false);
   play_sound("upgrade");
-  show(new_character_warrior_panel, true);
+  engine::set_shown(new_character_warrior_panel, true);
   if (!new_character_warrior_panel) return;
   if (auto* models = new_character_warrior_panel->get_component<NewCharacterWarrior>()) {
     models->show_unlock_warrior();
@@ -358,7 +350,7 @@ void UiManager::show_panel_new_character_warrior() {
 void UiManager::btn_close_new_character_monster_panel() {
   _vibrate();
   set_board_running(true);
-  show(new_character_monster_panel, false);
+  engine::set_shown(new_character_monster_panel, false);
   play_sound("button");
 }
 
@@ -366,7 +358,7 @@ void UiManager::btn_close_new_character_warrior_panel() {
   _vibrate();
   set_board_running(true);
   play_sound("button");
-  show(new_character_warrior_panel, false);
+  engine::set_shown(new_character_warrior_panel, false);
 }
 
 }  // namespace game

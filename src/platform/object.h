@@ -222,6 +222,11 @@ Ref<T>::Ref(T* target) {
   }
 }
 
+// Shows or hides an object held by a handle; nothing when it is gone.
+inline void set_shown(const Ref<SceneObject>& object, bool shown) {
+  if (object) object->set_active(shown);
+}
+
 // Rotation helpers in the engine's Euler convention: about z, then x, then y.
 glm::quat quat_from_euler_degrees(glm::vec3 degrees);
 glm::vec3 euler_degrees_from_quat(glm::quat q);  // each in [0, 360)
