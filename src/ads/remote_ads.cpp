@@ -9,7 +9,6 @@ namespace game {
 namespace {
 constexpr float inter_delay = 0.5f;
 constexpr float loading_seconds = 1.0f;
-
 }  // namespace
 
 engine::Ref<remoteAds> remoteAds::instance;
