@@ -14,6 +14,7 @@
 #include "platform/haptics.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/system.h"
 #include "platform/world.h"
 #include "render/scene_painter.h"
 #include "scenes/scenes.h"
@@ -151,6 +152,10 @@ int run_desktop(const Options& options) {
     Rumble rumble;
     world.service<engine::Haptics>().backend = [&rumble](float strength, int ms, bool controllers) {
       rumble.pulse(strength, ms, controllers);
+    };
+    // Store pages and prepared mails go to the system's browser or mail program.
+    world.service<engine::System>().url_backend = [](const std::string& address) {
+      if (SDL_OpenURL(address.c_str()) != 0) engine::log("could not open " + address + ": " + SDL_GetError());
     };
     game::register_scenes(world);
     if (!load_first_scene(world, options)) exit_code = 2;
