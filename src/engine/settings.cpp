@@ -32,6 +32,13 @@ double Settings::get_number(const std::string& key, double fallback) const {
 
 void Settings::set(const std::string& key, const std::string& value) { values[key] = value; }
 
+std::string Settings::address(const std::string& key, const std::string& path) const {
+  if (auto found = values.find(key); found != values.end()) return found->second;
+  std::string base = get("remote.base_url", "http://127.0.0.1:8765");
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base + path;
+}
+
 std::optional<std::string> Settings::read_file(const std::string& path) {
   std::ifstream in(path);
   if (!in) return "cannot read settings file " + path;

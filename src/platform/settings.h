@@ -24,6 +24,10 @@ struct Settings {
   [[nodiscard]] std::string get(const std::string& key, const std::string& fallback = "") const;
   [[nodiscard]] double get_number(const std::string& key, double fallback) const;
   void set(const std::string& key, const std::string& value);
+  // A web address the game reads: the setting `key` when given, otherwise
+  // `path` on the content server named by remote.base_url (the local content
+  // server, http://127.0.0.1:8765, by default).
+  [[nodiscard]] std::string address(const std::string& key, const std::string& path) const;
 
   // Reads a settings file; returns an error text, or nothing when it was read.
   std::optional<std::string> read_file(const std::string& path);

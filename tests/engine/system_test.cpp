@@ -42,3 +42,16 @@ TEST(System, KnowsItsVersionAndIdentifier) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Settings, AddressesFollowTheContentServerUnlessGivenOneByOne) {
+  engine::Settings settings;
+  EXPECT_EQ(settings.address("remote.config_url", "/config.json"), "http://127.0.0.1:8765/config.json");
+  settings.set("remote.base_url", "http://127.0.0.1:40123/");
+  EXPECT_EQ(settings.address("remote.config_url", "/config.json"), "http://127.0.0.1:40123/config.json");
+  settings.set("remote.config_url", "");
+  EXPECT_EQ(settings.address("remote.config_url", "/config.json"), "");
+}
+
+}  // namespace
