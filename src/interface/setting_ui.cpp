@@ -30,6 +30,8 @@ SettingUi::SettingUi() {
   expose("btn_sound", [this] { btn_sound(); });
   expose("btn_vibration", [this] { btn_vibration(); });
   expose("btn_close", [this] { btn_close(); });
+  expose("btn_more_games", [this] { btn_more_games(); });
+  expose("btn_close_more_games", [this] { btn_close_more_games(); });
 }
 
 void SettingUi::start() {
@@ -62,6 +64,16 @@ void SettingUi::btn_vibration() {
 void SettingUi::btn_close() {
   if (gamecontroller_script) gamecontroller_script->game_run = true;
   object().set_active(false);
+}
+
+void SettingUi::btn_more_games() {
+  feedback();
+  engine::set_shown(more_games_panel, true);
+}
+
+void SettingUi::btn_close_more_games() {
+  feedback();
+  engine::set_shown(more_games_panel, false);
 }
 
 }  // namespace game

@@ -6,12 +6,15 @@ namespace game {
 
 class GameController;
 
-// The settings panel: two switches for sound and vibration. Each switch's
-// child 0 pictures the on state and child 1 the off state.
+// The settings panel: two switches for sound and vibration, and the way to
+// our other games. Each switch's child 0 pictures the on state and child 1
+// the off state.
 class SettingUi : public engine::Component {
  public:
   engine::Ref<engine::SceneObject> btn_vibra;
   engine::Ref<engine::SceneObject> btn_snd;
+  // Shown over the settings; it looks for the promoted game the first time.
+  engine::Ref<engine::SceneObject> more_games_panel;
 
   SettingUi();
 
@@ -23,6 +26,8 @@ class SettingUi : public engine::Component {
   void btn_sound();
   void btn_vibration();
   void btn_close();
+  void btn_more_games();
+  void btn_close_more_games();
 
  private:
   engine::Ref<GameController> gamecontroller_script;

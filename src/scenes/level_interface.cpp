@@ -11,6 +11,7 @@
 #include "interface/ui_manager.h"
 #include "platform/effects.h"
 #include "platform/log.h"
+#include "promotion/server_data.h"
 #include "scenes/level_data.h"
 
 namespace game {
@@ -58,6 +59,14 @@ void build_wheel(const BuiltUi& built, engine::SceneObject& panel) {
   wheel->coin_text = inside.part<engine::UiText>("coin_text");
   wheel->coins = inside.object("coins");
   wheel->msg_reward_video = inside.object("msg_reward_video");
+}
+
+void build_more_games(const BuiltUi& built, engine::SceneObject& panel) {
+  const Finder inside(built, &panel);
+  auto* promotion = panel.add_component<ServerData>();
+  promotion->title = inside.part<engine::UiText>("title");
+  promotion->image_icon = inside.part<engine::UiRawImage>("image_icon");
+  promotion->image_start = inside.part<engine::UiRawImage>("image_start");
 }
 
 }  // namespace
@@ -118,6 +127,8 @@ UiManager& build_level_interface(engine::World& world, const UiLayout& layout,
     auto* switches = ui->setting_panel->add_component<SettingUi>();
     switches->btn_snd = settings.object("btn_snd");
     switches->btn_vibra = settings.object("btn_vibra");
+    switches->more_games_panel = settings.object("more_games_panel");
+    if (switches->more_games_panel) build_more_games(built, *switches->more_games_panel);
   }
 
   ui->new_character_monster_panel = all.object("new_character_monster_panel");

@@ -165,6 +165,7 @@ class UiBuilder {
     auto& object = make(name, &parent, spec);
     if (spec.has("rect")) rect(object, spec["rect"]);
     if (spec.has("image")) image(object, spec["image"]);
+    if (spec.has("raw_image")) raw_image(object, spec["raw_image"]);
     if (spec.has("text")) text(object, spec["text"]);
     if (spec.has("button")) {
       auto* button = object.add_component<engine::UiButton>();
@@ -203,6 +204,14 @@ class UiBuilder {
     img->enabled = spec.get_bool("enabled", true);
   }
 
+  // A picture fed at run time; drawn only once it has one, unless told.
+  static void raw_image(engine::SceneObject& object, const engine::Json& spec) {
+    auto* raw = object.add_component<engine::UiRawImage>();
+    raw->color = read_color(spec["color"], white);
+    raw->raycast_target = spec.get_bool("raycast", false);
+    raw->enabled = spec.get_bool("enabled", false);
+  }
+
   static void text(engine::SceneObject& object, const engine::Json& spec) {
     auto* label = object.add_component<engine::UiText>();
     label->text = spec.get_string("text");
@@ -210,6 +219,7 @@ class UiBuilder {
     label->color = read_color(spec["color"], white);
     label->bold = spec.get_bool("bold", false);
     label->horizontal_align = read_align(spec.get_string("align", "center"));
+    label->enabled = spec.get_bool("enabled", true);
   }
 
   const std::vector<UnitLook>* looks_of(const std::string& kind, const std::string& where) {

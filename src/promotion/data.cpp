@@ -1,0 +1,46 @@
+#include "promotion/data.h"
+
+#include "platform/json.h"
+
+namespace game {
+
+namespace {
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace
+
+std::optional<Data> read_data(std::string_view text) {
+  const engine::JsonParse parsed = engine::Json::parse(text);
+  if (!parsed.ok() || !parsed.value.is_object()) return std::nullopt;
+  const engine::Json& feed = parsed.value;
+  Data data;
+  data.Active = feed.get_string("Active");
+  data.Name = feed.get_string("Name");
+  data.ImageIcon = feed.get_string("ImageIcon");
+  data.ImageStart = feed.get_string("ImageStart");
+  data.IdGame = feed.get_string("IdGame");
+  return data;
+}
+
+bool is_application_identifier(std::string_view identifier) {
+  if (identifier.empty() || identifier.size() > 255) return false;
+  int parts = 0;
+  bool part_start = true;
+  for (const char c : identifier) {
+    if (c == '.') {
+      if (part_start) return false;  // an empty part
+      part_start = true;
+      continue;
+    }
+    if (part_start) {
+      if (!is_ascii_letter(c)) return false;
+      part_start = false;
+      ++parts;
+    } else if (!is_ascii_letter(c) && !is_ascii_digit(c) && c != '_') {
+      return false;
+    }
+  }
+  return !part_start && parts >= 2;
+}
+
+}  // namespace game
