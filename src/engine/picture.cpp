@@ -71,7 +71,8 @@ DecodedPicture decode_picture(std::span<const std::uint8_t> bytes) {
   }
   stbi_uc* pixels = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
   if (pixels == nullptr) {
-    result.error = std::string("damaged picture: ") + stbi_failure_reason();
+    // stb's own reason can be left over from probing another format.
+    result.error = "damaged or truncated picture data";
     return result;
   }
   auto texture = std::make_shared<Texture>();

@@ -162,7 +162,7 @@ std::string ServerData::remembered_identifier() const {
   const std::string identifier = GameManager::instance->get_ID_from_server();
   if (identifier.empty() || identifier == nothing_remembered) return {};
   if (!is_application_identifier(identifier)) {
-    engine::log("the remembered promoted game has no application identifier; it is not shown");
+    engine::log("the remembered promoted game's identifier is no application identifier; it is ignored");
     return {};
   }
   return identifier;

@@ -1,0 +1,389 @@
+#include "promotion/server_data.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/picture.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+#include "progress/game_manager.h"
+#include "promotion/data.h"
+#include "support/loopback_server.h"
+#include "support/test_world.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::LoopbackServer;
+using namespace std::chrono_literals;
+
+const std::string game_id = "com.quorvelworks.tessarium";
+
+std::string file_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The shipped pictures of the promoted game.
+const std::string icon_png = file_text(CADRE_SOURCE_DIR "/assets/remote/moregame/icon.png");
+const std::string start_jpg = file_text(CADRE_SOURCE_DIR "/assets/remote/moregame/start.jpg");
+
+std::string feed(const std::string& active, const std::string& id = game_id,
+                 const std::string& name = "Tessarium") {
+  return R"({"Active": ")" + active + R"(", "Name": ")" + name +
+         R"(", "ImageIcon": "pictures/icon.png", "ImageStart": "/pictures/start.jpg", "IdGame": ")" +
+         id + R"("})";
+}
+
+LoopbackServer::Response picture(const std::string& bytes, std::chrono::milliseconds delay = 0ms) {
+  LoopbackServer::Response response = LoopbackServer::text(bytes, 200, "image/png");
+  response.delay = delay;
+  return response;
+}
+
+// The panel with its three parts and the progress store, in a data folder
+// inside an otherwise empty folder, so that anything written beside the data
+// folder shows.
+class MoreGamesPanel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::clear_log();
+    serve_online(feed("yes"));
+  }
+
+  void serve_online(const std::string& feed_text) {
+    server.route("/probe.html", LoopbackServer::text("ok"));
+    server.route("/moregame.json", LoopbackServer::text(feed_text, 200, "application/json"));
+    server.route("/pictures/icon.png", picture(icon_png));
+    server.route("/pictures/start.jpg", picture(start_jpg));
+  }
+  void go_offline() { server.route("/probe.html", LoopbackServer::closed()); }
+
+  // A new start of the game: a fresh world over the same data folder.
+  void start_game() {
+    panel = nullptr;
+    world.reset();
+    engine::Settings settings = testing_support::headless_settings(data_dir().string());
+    settings.set("remote.base_url", server.url(""));
+    settings.set("web.timeout_seconds", "1");
+    settings.set("web.connect_timeout_seconds", "1");
+    world = std::make_unique<engine::World>(settings);
+    world->build([&] {
+      world->create_object("GameManager").add_component<game::GameManager>();
+      auto& holder = world->create_object("more_games_panel");
+      holder.set_active(false);
+      title = world->create_object("title", &holder).add_component<engine::UiText>();
+      title->enabled = false;
+      icon = world->create_object("image_icon", &holder).add_component<engine::UiRawImage>();
+      icon->enabled = false;
+      start = world->create_object("image_start", &holder).add_component<engine::UiRawImage>();
+      start->enabled = false;
+      panel = holder.add_component<game::ServerData>();
+      panel->title = title;
+      panel->image_icon = icon;
+      panel->image_start = start;
+    });
+    world->step();
+  }
+
+  // Shows the panel and steps until its one pass is over.
+  void open_panel() {
+    panel->object().set_active(true);
+    world->step();  // the panel's start hook
+    ASSERT_TRUE(testing_support::step_until(*world, [&] { return world->routine_count() == 0; }, 10s))
+        << "the panel finishes its pass";
+  }
+
+  void start_and_open() {
+    start_game();
+    open_panel();
+  }
+
+  [[nodiscard]] fs::path data_dir() const { return root.path() / "data"; }
+  [[nodiscard]] fs::path cache(const std::string& word) const {
+    return data_dir() / (game_id + word);
+  }
+  game::GameManager& store() { return *game::GameManager::instance; }
+
+  // Every file under the test's folder, by its path inside it, apart from
+  // the progress store's own files.
+  [[nodiscard]] std::set<std::string> written_files() const {
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root.path())) {
+      if (!entry.is_regular_file()) continue;
+      const std::string name = fs::relative(entry.path(), root.path()).string();
+      if (name.starts_with("data/prefs.db")) continue;
+      files.insert(name);
+    }
+    return files;
+  }
+
+  void expect_nothing_shown(const std::string& why) {
+    EXPECT_FALSE(title->enabled) << why;
+    EXPECT_FALSE(icon->enabled || icon->texture) << why;
+    EXPECT_FALSE(start->enabled || start->texture) << why;
+  }
+  void expect_nothing_remembered(const std::string& why) {
+    EXPECT_EQ(store().get_ID_from_server(), "none") << why;
+    EXPECT_EQ(store().get_name_from_server(), "none") << why;
+  }
+  static void expect_picture(const engine::UiRawImage* image, int width, int height) {
+    ASSERT_TRUE(image->enabled);
+    ASSERT_TRUE(image->texture && image->texture->valid());
+    EXPECT_EQ(image->texture->width, width);
+    EXPECT_EQ(image->texture->height, height);
+  }
+
+  testing_support::TempDir root;
+  LoopbackServer server;
+  std::unique_ptr<engine::World> world;
+  game::ServerData* panel = nullptr;
+  engine::UiText* title = nullptr;
+  engine::UiRawImage* icon = nullptr;
+  engine::UiRawImage* start = nullptr;
+};
+
+TEST_F(MoreGamesPanel, ActiveYesShowsTheNameAtOnceThenEachPictureAsItArrivesAndCachesBoth) {
+  server.route("/pictures/start.jpg", picture(start_jpg, 300ms));
+  server.route("/pictures/icon.png", picture(icon_png, 900ms));
+  start_game();
+  panel->object().set_active(true);
+
+  ASSERT_TRUE(testing_support::step_until(*world, [&] { return title->enabled; }, 5s));
+  EXPECT_EQ(title->text, "Tessarium");
+  EXPECT_EQ(store().get_name_from_server(), "Tessarium");
+  EXPECT_EQ(store().get_ID_from_server(), game_id);
+  EXPECT_FALSE(icon->texture || start->texture) << "the name comes before the pictures";
+
+  ASSERT_TRUE(testing_support::step_until(*world, [&] { return start->texture != nullptr; }, 5s));
+  expect_picture(start, 640, 360);
+  EXPECT_FALSE(icon->texture) << "each picture shows when its own download ends";
+  ASSERT_TRUE(testing_support::step_until(*world, [&] { return icon->texture != nullptr; }, 5s));
+  expect_picture(icon, 256, 256);
+
+  EXPECT_EQ(engine::log_count("Tessarium"), 1);
+  EXPECT_EQ(engine::log_count("not exist"), 1);
+  EXPECT_EQ(engine::log_count("image saved"), 2);
+  EXPECT_EQ(server.hits("/pictures/icon.png"), 1) << "relative to the feed's folder";
+  EXPECT_EQ(server.hits("/pictures/start.jpg"), 1) << "relative to the feed's host";
+  EXPECT_EQ(written_files(),
+            (std::set<std::string>{"data/" + game_id + "icon", "data/" + game_id + "start"}));
+  for (const char* word : {"icon", "start"}) {
+    const std::string bytes = file_text(cache(word));
+    ASSERT_GT(bytes.size(), 3u) << word;
+    EXPECT_EQ(bytes.substr(0, 3), "\xFF\xD8\xFF") << word << " is kept as a JPEG";
+  }
+  const auto kept = engine::decode_picture(*engine::read_all_bytes(cache("icon").string(), 1u << 24));
+  ASSERT_TRUE(kept.ok()) << kept.error;
+  EXPECT_EQ(kept.texture->width, 256);
+}
+
+TEST_F(MoreGamesPanel, AFeedThatIsNotExactlyYesShowsAndStoresNothing) {
+  const std::string feeds[] = {feed("Yes"), feed("YES"), feed("yes "), feed("no"), feed(""),
+                               R"({"Name": "Tessarium", "IdGame": "com.quorvelworks.tessarium"})",
+                               R"({"Active": true, "IdGame": "com.quorvelworks.tessarium"})"};
+  for (const std::string& text : feeds) {
+    engine::clear_log();
+    serve_online(text);
+    start_and_open();
+    expect_nothing_shown(text);
+    expect_nothing_remembered(text);
+    EXPECT_EQ(engine::log_count("not exist"), 1) << text;
+    EXPECT_EQ(server.hits("/pictures/icon.png") + server.hits("/pictures/start.jpg"), 0) << text;
+  }
+  EXPECT_TRUE(written_files().empty());
+}
+
+TEST_F(MoreGamesPanel, TheNextStartOfflineShowsTheRememberedGameFromTheCache) {
+  start_and_open();
+  ASSERT_EQ(engine::log_count("image saved"), 2);
+
+  go_offline();
+  engine::clear_log();
+  const int feed_reads = server.hits("/moregame.json");
+  start_and_open();
+  EXPECT_EQ(engine::log_count("local data"), 1);
+  EXPECT_EQ(server.hits("/moregame.json"), feed_reads);
+  EXPECT_TRUE(title->enabled);
+  EXPECT_EQ(title->text, "Tessarium");
+  expect_picture(icon, 256, 256);
+  expect_picture(start, 640, 360);
+}
+
+TEST_F(MoreGamesPanel, TheFirstStartOfflineShowsNothing) {
+  go_offline();
+  start_and_open();
+  EXPECT_EQ(engine::log_count("local data"), 1);
+  expect_nothing_shown("offline with nothing remembered");
+  expect_nothing_remembered("offline");
+  EXPECT_TRUE(written_files().empty());
+}
+
+TEST_F(MoreGamesPanel, OnlineWithBothPicturesCachedTheRememberedGameStays) {
+  start_and_open();
+  serve_online(feed("yes", "com.quorvelworks.other", "Other Game"));
+  engine::clear_log();
+  start_and_open();
+  EXPECT_EQ(engine::log_count("Other Game"), 1) << "the feed's name is logged";
+  EXPECT_EQ(engine::log_count("exist"), 1);
+  EXPECT_EQ(title->text, "Tessarium");
+  EXPECT_EQ(store().get_ID_from_server(), game_id);
+  expect_picture(icon, 256, 256);
+  expect_picture(start, 640, 360);
+  EXPECT_EQ(server.hits("/pictures/icon.png"), 1) << "not downloaded again";
+
+  // Without one of its pictures the feed is applied again.
+  fs::remove(cache("start"));
+  engine::clear_log();
+  start_and_open();
+  EXPECT_EQ(engine::log_count("not exist"), 1);
+  EXPECT_EQ(store().get_ID_from_server(), "com.quorvelworks.other");
+  EXPECT_EQ(title->text, "Other Game");
+  EXPECT_EQ(engine::log_count("image saved"), 2);
+}
+
+TEST_F(MoreGamesPanel, TheStoreButtonOpensTheListingOfAUsableRememberedIdentifierOnly) {
+  start_game();
+  const struct {
+    std::string stored;
+    bool opens;
+  } cases[] = {
+      {"none", false},
+      {"", false},
+      {game_id, true},
+      {"com.example.game_2", true},
+      {"com.example/../../x", false},
+      {"com.example.game&x=1", false},
+  };
+  for (const auto& c : cases) {
+    engine::clear_log();
+    store().set_ID_from_server(c.stored);
+    panel->btn_open_link();
+    const std::string opened = "open url " + server.url("") + "/store/apps/details?id=" + c.stored;
+    EXPECT_EQ(engine::log_count(opened), c.opens ? 1 : 0) << '"' << c.stored << '"';
+    const auto& lines = engine::log_lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.starts_with("open url"); }),
+              c.opens ? 1 : 0)
+        << '"' << c.stored << '"';
+  }
+}
+
+TEST_F(MoreGamesPanel, AHostileIdentifierIsAnInactiveFeedAndWritesNothing) {
+  const std::string identifiers[] = {
+      "com.example/game",   "../../evil.game", "..",          "com..example",
+      "%2e%2e.example",     "com.%2e%2e",      "com.my game", "com.example.game\\n",
+      "com",                "1com.example",    "com._x",      "com.example.",
+      "com." + std::string(296, 'a'),
+  };
+  for (const std::string& id : identifiers) {
+    ASSERT_FALSE(game::is_application_identifier(id)) << id;
+    engine::clear_log();
+    serve_online(feed("yes", id));
+    start_and_open();
+    expect_nothing_shown(id);
+    expect_nothing_remembered(id);
+    EXPECT_EQ(engine::log_count("promotion feed: the game's IdGame is no application identifier, "
+                                "so the feed is taken as inactive"),
+              1)
+        << id;
+  }
+  EXPECT_EQ(server.hits("/pictures/icon.png") + server.hits("/pictures/start.jpg"), 0);
+  EXPECT_TRUE(written_files().empty());
+  // The longest identifier accepted, and the usual forms.
+  EXPECT_TRUE(game::is_application_identifier("com." + std::string(251, 'a')));
+  EXPECT_TRUE(game::is_application_identifier("a.b"));
+  EXPECT_TRUE(game::is_application_identifier("Com.Example_2.Game9"));
+}
+
+TEST_F(MoreGamesPanel, AHostilePictureLeavesItsImageAndCacheAloneAndTheOtherGoesOn) {
+  const std::string png_20000_wide =
+      std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\x4E\x20\0\0\0\x0A\x08\x06\0\0\0\0\0\0\0", 33);
+  const struct {
+    const char* name;
+    LoopbackServer::Response response;
+  } cases[] = {
+      {"20,000 pixels wide by its header", picture(png_20000_wide)},
+      {"a truncated JPEG", picture(start_jpg.substr(0, start_jpg.size() / 2))},
+      {"an HTML page", LoopbackServer::text("<html><body>Not here</body></html>", 200, "text/html")},
+      {"a 404 page", LoopbackServer::text("<html>missing</html>", 404, "text/html")},
+      {"a body of 9 MB", LoopbackServer::large(9u * 1024u * 1024u)},
+      {"a server that never answers", LoopbackServer::slow(5s)},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(data_dir());
+    engine::clear_log();
+    serve_online(feed("yes"));
+    server.route("/pictures/icon.png", c.response);
+    start_and_open();
+    EXPECT_FALSE(icon->enabled || icon->texture) << c.name;
+    expect_picture(start, 640, 360);
+    EXPECT_EQ(written_files(), std::set<std::string>{"data/" + game_id + "start"}) << c.name;
+    EXPECT_EQ(engine::log_count("image saved"), 1) << c.name;
+    const auto& lines = engine::log_lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+      return l.starts_with("promotion picture icon: ");
+    })) << c.name;
+  }
+}
+
+TEST_F(MoreGamesPanel, AFeedThatFailsOrIsNoObjectChangesNothing) {
+  const struct {
+    const char* name;
+    LoopbackServer::Response response;
+  } cases[] = {
+      {"a feed of 50 MB", LoopbackServer::large(50u * 1024u * 1024u)},
+      {"a feed of 50 MB of unannounced length", LoopbackServer::large(50u * 1024u * 1024u, false)},
+      {"a server that never answers", LoopbackServer::slow(5s)},
+      {"an HTML page", LoopbackServer::text("<html>hello</html>", 200, "text/html")},
+      {"a JSON list", LoopbackServer::text("[" + feed("yes") + "]")},
+      {"a server error", LoopbackServer::text(feed("yes"), 500)},
+      {"a hang-up", LoopbackServer::closed()},
+  };
+  for (const auto& c : cases) {
+    server.route("/moregame.json", c.response);
+    start_and_open();
+    expect_nothing_shown(c.name);
+    expect_nothing_remembered(c.name);
+    EXPECT_EQ(engine::log_count("not exist"), 0) << c.name;
+  }
+  EXPECT_TRUE(written_files().empty());
+
+  // A probe that never answers counts as offline.
+  engine::clear_log();
+  server.route("/probe.html", LoopbackServer::slow(5s));
+  start_and_open();
+  EXPECT_EQ(engine::log_count("local data"), 1);
+  expect_nothing_shown("silent probe");
+}
+
+TEST_F(MoreGamesPanel, ADamagedCacheFileReadOfflineLeavesItsPictureAndTheFileAlone) {
+  start_and_open();
+  const std::string damaged = file_text(cache("icon")).substr(0, 200);
+  std::ofstream(cache("icon"), std::ios::binary | std::ios::trunc) << damaged;
+
+  go_offline();
+  engine::clear_log();
+  start_and_open();
+  EXPECT_EQ(title->text, "Tessarium");
+  EXPECT_FALSE(icon->enabled || icon->texture);
+  expect_picture(start, 640, 360);
+  EXPECT_EQ(file_text(cache("icon")), damaged);
+  const auto& lines = engine::log_lines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.starts_with("cached picture ") && l.find("damaged") != std::string::npos;
+  }));
+}
+
+}  // namespace
