@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ struct ProcessResult {
 
 // Runs a program with arguments (no shell) and waits for it.
 ProcessResult run_program(const std::string& program, const std::vector<std::string>& args);
+
+// The full path of a program found on PATH (as a shell would find it).
+std::optional<std::string> find_on_path(const std::string& name);
 
 // The game program built next to the tests.
 std::string game_program();
