@@ -84,7 +84,9 @@ auto solid(Color c) {
 }
 // A vertical gradient from `top` at y0 to `bottom` at y1.
 auto vertical(Color top, Color bottom, float y0, float y1) {
-  return [=](float, float y) { return mix(top, bottom, std::clamp((y - y0) / (y1 - y0), 0.0f, 1.0f)); };
+  return [=](float, float y) {
+    return mix(top, bottom, std::clamp((y - y0) / (y1 - y0), 0.0f, 1.0f));
+  };
 }
 auto rounded_box(float cx, float cy, float half_w, float half_h, float radius) {
   return [=](float x, float y) {
@@ -97,7 +99,9 @@ auto diamond(float cx, float cy, float half) {
   return [=](float x, float y) { return std::abs(x - cx) + std::abs(y - cy) <= half; };
 }
 auto circle(float cx, float cy, float radius) {
-  return [=](float x, float y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius; };
+  return [=](float x, float y) {
+    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius;
+  };
 }
 
 constexpr std::array<Color, 4> tile_colors = {{
@@ -109,8 +113,9 @@ constexpr std::array<Color, 4> tile_colors = {{
 
 // A gem tile: a rounded square in its colour with a lighter diamond cut.
 void gem_tile(Canvas& canvas, float cx, float cy, float half, Color color) {
-  canvas.fill(rounded_box(cx, cy, half, half, half * 0.28f),
-              vertical(mix(color, {1, 1, 1}, 0.15f), mix(color, {0, 0, 0}, 0.25f), cy - half, cy + half));
+  canvas.fill(
+      rounded_box(cx, cy, half, half, half * 0.28f),
+      vertical(mix(color, {1, 1, 1}, 0.15f), mix(color, {0, 0, 0}, 0.25f), cy - half, cy + half));
   canvas.fill(diamond(cx, cy, half * 0.62f), solid(mix(color, {1, 1, 1}, 0.45f)));
   canvas.fill(diamond(cx - half * 0.18f, cy - half * 0.18f, half * 0.16f), solid({1, 1, 1}));
 }
@@ -159,7 +164,8 @@ int main(int argc, char** argv) {
   const std::vector<std::uint8_t> start_rgb = start.rgb();
   if (stbi_write_png(icon_path.c_str(), icon.width(), icon.height(), 3, icon_rgb.data(),
                      icon.width() * 3) == 0 ||
-      stbi_write_jpg(start_path.c_str(), start.width(), start.height(), 3, start_rgb.data(), 90) == 0) {
+      stbi_write_jpg(start_path.c_str(), start.width(), start.height(), 3, start_rgb.data(), 90) ==
+          0) {
     std::cerr << "cadre-promo-pictures: cannot write into " << dir << "\n";
     return 1;
   }

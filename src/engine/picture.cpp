@@ -24,8 +24,8 @@ namespace {
 
 bool is_png(std::span<const std::uint8_t> bytes) {
   static constexpr std::uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  return bytes.size() >= sizeof signature && std::equal(std::begin(signature), std::end(signature),
-                                                        bytes.begin());
+  return bytes.size() >= sizeof signature &&
+         std::equal(std::begin(signature), std::end(signature), bytes.begin());
 }
 
 bool is_jpeg(std::span<const std::uint8_t> bytes) {
@@ -78,8 +78,8 @@ DecodedPicture decode_picture(std::span<const std::uint8_t> bytes) {
   auto texture = std::make_shared<Texture>();
   texture->width = width;
   texture->height = height;
-  texture->rgba.assign(pixels, pixels + static_cast<std::size_t>(width) *
-                                            static_cast<std::size_t>(height) * 4u);
+  texture->rgba.assign(
+      pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u);
   stbi_image_free(pixels);
   result.texture = std::move(texture);
   return result;
@@ -88,9 +88,8 @@ DecodedPicture decode_picture(std::span<const std::uint8_t> bytes) {
 std::vector<std::uint8_t> encode_jpeg(const Texture& texture, int quality) {
   std::vector<std::uint8_t> out;
   if (!texture.valid() || texture.width > INT_MAX / 4) return out;
-  const int written =
-      stbi_write_jpg_to_func(&append_bytes, &out, texture.width, texture.height, 4,
-                             texture.rgba.data(), std::clamp(quality, 1, 100));
+  const int written = stbi_write_jpg_to_func(&append_bytes, &out, texture.width, texture.height, 4,
+                                             texture.rgba.data(), std::clamp(quality, 1, 100));
   if (written == 0) out.clear();
   return out;
 }

@@ -23,8 +23,7 @@ Parts split(std::string_view text) {
   Parts parts;
   const std::size_t colon = text.find(':');
   if (colon != std::string_view::npos && colon > 0 &&
-      std::isalpha(static_cast<unsigned char>(text[0])) != 0 &&
-      text.find_first_of("/?#") > colon) {
+      std::isalpha(static_cast<unsigned char>(text[0])) != 0 && text.find_first_of("/?#") > colon) {
     bool scheme = true;
     for (const char c : text.substr(0, colon)) {
       const auto u = static_cast<unsigned char>(c);
@@ -139,9 +138,8 @@ std::string resolve_url(const std::string& base_address, const std::string& refe
         target.has_query = reference.has_query || base.has_query;
         target.query = reference.has_query ? reference.query : base.query;
       } else {
-        target.path = remove_dot_segments(reference.path.starts_with('/')
-                                              ? reference.path
-                                              : merge(base, reference.path));
+        target.path = remove_dot_segments(
+            reference.path.starts_with('/') ? reference.path : merge(base, reference.path));
         target.has_query = reference.has_query;
         target.query = reference.query;
       }

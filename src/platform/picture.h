@@ -15,7 +15,7 @@ namespace engine {
 // disk. Only PNG and JPEG are read, and only within these limits, checked on
 // the header before any pixel is decoded, so a hostile file cannot make the
 // game allocate a giant picture.
-inline constexpr int max_picture_side = 4096;                        // pixels, each way
+inline constexpr int max_picture_side = 4096;                         // pixels, each way
 inline constexpr std::size_t max_picture_bytes = 8u * 1024u * 1024u;  // encoded body
 
 struct DecodedPicture {

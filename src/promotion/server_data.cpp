@@ -42,7 +42,9 @@ void show_picture(const engine::Ref<engine::UiRawImage>& image,
 
 }  // namespace
 
-ServerData::ServerData() { expose("btn_open_link", [this] { btn_open_link(); }); }
+ServerData::ServerData() {
+  expose("btn_open_link", [this] { btn_open_link(); });
+}
 
 void ServerData::awake() {
   jsonURL = world().settings().address("promo.feed_url", "/moregame.json");
@@ -91,8 +93,9 @@ engine::Routine ServerData::GetData(std::string url) {
   engine::log("not exist");
   if (feed->Active != "yes" || !GameManager::instance) co_return;
   if (!is_application_identifier(feed->IdGame)) {
-    engine::log("promotion feed: the game's IdGame is no application identifier, "
-                "so the feed is taken as inactive");
+    engine::log(
+        "promotion feed: the game's IdGame is no application identifier, "
+        "so the feed is taken as inactive");
     co_return;
   }
   GameManager::instance->set_name_from_server(feed->Name);
@@ -119,9 +122,9 @@ engine::Routine ServerData::GetImage(std::string url, std::string type) {
     show_picture(type == "icon" ? image_icon : image_start, picture.texture);
     if (identifier.empty()) co_return;
     const std::vector<std::uint8_t> jpeg = engine::encode_jpeg(*picture.texture, jpeg_quality);
-    const std::string error = jpeg.empty() ? "cannot encode the picture as JPEG"
-                                           : engine::write_all_bytes(cache_file(identifier, type),
-                                                                     jpeg);
+    const std::string error = jpeg.empty()
+                                  ? "cannot encode the picture as JPEG"
+                                  : engine::write_all_bytes(cache_file(identifier, type), jpeg);
     if (!error.empty()) {
       engine::log("promotion picture " + type + ": " + error);
       co_return;
@@ -162,7 +165,8 @@ std::string ServerData::remembered_identifier() const {
   const std::string identifier = GameManager::instance->get_ID_from_server();
   if (identifier.empty() || identifier == nothing_remembered) return {};
   if (!is_application_identifier(identifier)) {
-    engine::log("the remembered promoted game's identifier is no application identifier; it is ignored");
+    engine::log(
+        "the remembered promoted game's identifier is no application identifier; it is ignored");
     return {};
   }
   return identifier;

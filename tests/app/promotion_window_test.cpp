@@ -51,7 +51,8 @@ Rgb mean_at(const engine::Texture& picture, float x, float y) {
       const int px = static_cast<int>(std::lround(x)) + dx;
       const int py = static_cast<int>(std::lround(y)) + dy;
       if (px < 0 || py < 0 || px >= picture.width || py >= picture.height) continue;
-      const std::uint8_t* p = &picture.rgba[(static_cast<std::size_t>(py) * picture.width + px) * 4];
+      const std::uint8_t* p =
+          &picture.rgba[(static_cast<std::size_t>(py) * picture.width + px) * 4];
       sum.r += p[0];
       sum.g += p[1];
       sum.b += p[2];
@@ -89,13 +90,28 @@ TEST(PromotionWindow, TheMoreGamesPanelShowsOurOtherGamesPicturesInTheWindow) {
   const std::string asan_options = "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
                                    (asan != nullptr ? ":" : "") + "detect_leaks=0";
   const auto run = testing_support::run_program(
-      "/usr/bin/env",
-      {"-u", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software", asan_options,
-       *xvfb, "-a", "-s", "-screen 0 600x1000x24", testing_support::game_program(), "--data-dir",
-       (dir.path() / "data").string(), "--scene", "levels", "--fixed-step", "0.0166667", "--set",
-       "remote.base_url=" + server.url(""), "--script",
-       (fs::path(CADRE_SOURCE_DIR) / "tests/app/more_games.txt").string(), "--screenshot-dir",
-       shots.string()});
+      "/usr/bin/env", {"-u",
+                       "SDL_VIDEODRIVER",
+                       "SDL_AUDIODRIVER=dummy",
+                       "SDL_RENDER_DRIVER=software",
+                       asan_options,
+                       *xvfb,
+                       "-a",
+                       "-s",
+                       "-screen 0 600x1000x24",
+                       testing_support::game_program(),
+                       "--data-dir",
+                       (dir.path() / "data").string(),
+                       "--scene",
+                       "levels",
+                       "--fixed-step",
+                       "0.0166667",
+                       "--set",
+                       "remote.base_url=" + server.url(""),
+                       "--script",
+                       (fs::path(CADRE_SOURCE_DIR) / "tests/app/more_games.txt").string(),
+                       "--screenshot-dir",
+                       shots.string()});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   ASSERT_NE(run.output.find("image saved\nimage saved"), std::string::npos) << run.output;
 
@@ -110,9 +126,9 @@ TEST(PromotionWindow, TheMoreGamesPanelShowsOurOtherGamesPicturesInTheWindow) {
   world->find_object("setting_panel")->set_active(true);
   world->find_object("more_games_panel")->set_active(true);
   for (const char* name : {"image_icon", "image_start"}) {
-    const auto picture = read_picture(remote / (std::string("moregame/") +
-                                                (std::string(name) == "image_icon" ? "icon.png"
-                                                                                   : "start.jpg")));
+    const auto picture =
+        read_picture(remote / (std::string("moregame/") +
+                               (std::string(name) == "image_icon" ? "icon.png" : "start.jpg")));
     ASSERT_TRUE(picture) << name;
     const auto rect = engine::screen_rect(*world->find_object(name));
     ASSERT_TRUE(rect) << name;
@@ -122,8 +138,8 @@ TEST(PromotionWindow, TheMoreGamesPanelShowsOurOtherGamesPicturesInTheWindow) {
       const Rgb expected = mean_at(*picture, fx * picture->width, fy * picture->height);
       const Rgb seen = mean_at(*shot, rect->x + fx * rect->width, rect->y + fy * rect->height);
       EXPECT_TRUE(close_to(seen, expected, 40.0f))
-          << name << " at " << fx << ", " << fy << ": " << describe(seen) << " where the picture has "
-          << describe(expected);
+          << name << " at " << fx << ", " << fy << ": " << describe(seen)
+          << " where the picture has " << describe(expected);
     }
   }
 }

@@ -44,7 +44,8 @@ TEST(ResolveUrl, ReferencesResolveAgainstTheirDocumentAsABrowserDoes) {
   }
   EXPECT_EQ(engine::resolve_url("http://127.0.0.1:8765/moregame.json", "moregame/icon.png"),
             "http://127.0.0.1:8765/moregame/icon.png");
-  EXPECT_EQ(engine::resolve_url("http://127.0.0.1:8765", "icon.png"), "http://127.0.0.1:8765/icon.png");
+  EXPECT_EQ(engine::resolve_url("http://127.0.0.1:8765", "icon.png"),
+            "http://127.0.0.1:8765/icon.png");
 }
 
 }  // namespace

@@ -64,9 +64,8 @@ TEST_F(MoreGamesInTheGame, TheSettingsPanelOpensOurOtherGameAndItsStorePage) {
   EXPECT_EQ(server.total_hits(), 0) << "nothing is fetched before the panel opens";
   ASSERT_TRUE(click(*world, "btn_more_games"));
   EXPECT_TRUE(shown(*world, "more_games_panel"));
-  ASSERT_TRUE(testing_support::step_until(*world, [&] {
-    return engine::log_count("image saved") == 2;
-  }));
+  ASSERT_TRUE(
+      testing_support::step_until(*world, [&] { return engine::log_count("image saved") == 2; }));
   EXPECT_EQ(testing_support::label_text(*world, "title"), "Tessarium");
   EXPECT_EQ(picture("image_icon").texture->width, 256);
   EXPECT_EQ(picture("image_start").texture->width, 640);

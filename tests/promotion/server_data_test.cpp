@@ -101,7 +101,8 @@ class MoreGamesPanel : public ::testing::Test {
   void open_panel() {
     panel->object().set_active(true);
     world->step();  // the panel's start hook
-    ASSERT_TRUE(testing_support::step_until(*world, [&] { return world->routine_count() == 0; }, 10s))
+    ASSERT_TRUE(testing_support::step_until(
+        *world, [&] { return world->routine_count() == 0; }, 10s))
         << "the panel finishes its pass";
   }
 
@@ -160,16 +161,19 @@ TEST_F(MoreGamesPanel, ActiveYesShowsTheNameAtOnceThenEachPictureAsItArrivesAndC
   start_game();
   panel->object().set_active(true);
 
-  ASSERT_TRUE(testing_support::step_until(*world, [&] { return title->enabled; }, 5s));
+  ASSERT_TRUE(testing_support::step_until(
+      *world, [&] { return title->enabled; }, 5s));
   EXPECT_EQ(title->text, "Tessarium");
   EXPECT_EQ(store().get_name_from_server(), "Tessarium");
   EXPECT_EQ(store().get_ID_from_server(), game_id);
   EXPECT_FALSE(icon->texture || start->texture) << "the name comes before the pictures";
 
-  ASSERT_TRUE(testing_support::step_until(*world, [&] { return start->texture != nullptr; }, 5s));
+  ASSERT_TRUE(testing_support::step_until(
+      *world, [&] { return start->texture != nullptr; }, 5s));
   expect_picture(start, 640, 360);
   EXPECT_FALSE(icon->texture) << "each picture shows when its own download ends";
-  ASSERT_TRUE(testing_support::step_until(*world, [&] { return icon->texture != nullptr; }, 5s));
+  ASSERT_TRUE(testing_support::step_until(
+      *world, [&] { return icon->texture != nullptr; }, 5s));
   expect_picture(icon, 256, 256);
 
   EXPECT_EQ(engine::log_count("Tessarium"), 1);
@@ -184,13 +188,18 @@ TEST_F(MoreGamesPanel, ActiveYesShowsTheNameAtOnceThenEachPictureAsItArrivesAndC
     ASSERT_GT(bytes.size(), 3u) << word;
     EXPECT_EQ(bytes.substr(0, 3), "\xFF\xD8\xFF") << word << " is kept as a JPEG";
   }
-  const auto kept = engine::decode_picture(*engine::read_all_bytes(cache("icon").string(), 1u << 24));
+  const auto kept =
+      engine::decode_picture(*engine::read_all_bytes(cache("icon").string(), 1u << 24));
   ASSERT_TRUE(kept.ok()) << kept.error;
   EXPECT_EQ(kept.texture->width, 256);
 }
 
 TEST_F(MoreGamesPanel, AFeedThatIsNotExactlyYesShowsAndStoresNothing) {
-  const std::string feeds[] = {feed("Yes"), feed("YES"), feed("yes "), feed("no"), feed(""),
+  const std::string feeds[] = {feed("Yes"),
+                               feed("YES"),
+                               feed("yes "),
+                               feed("no"),
+                               feed(""),
                                R"({"Name": "Tessarium", "IdGame": "com.quorvelworks.tessarium"})",
                                R"({"Active": true, "IdGame": "com.quorvelworks.tessarium"})"};
   for (const std::string& text : feeds) {
@@ -282,9 +291,18 @@ TEST_F(MoreGamesPanel, TheStoreButtonOpensTheListingOfAUsableRememberedIdentifie
 
 TEST_F(MoreGamesPanel, AHostileIdentifierIsAnInactiveFeedAndWritesNothing) {
   const std::string identifiers[] = {
-      "com.example/game",   "../../evil.game", "..",          "com..example",
-      "%2e%2e.example",     "com.%2e%2e",      "com.my game", "com.example.game\\n",
-      "com",                "1com.example",    "com._x",      "com.example.",
+      "com.example/game",
+      "../../evil.game",
+      "..",
+      "com..example",
+      "%2e%2e.example",
+      "com.%2e%2e",
+      "com.my game",
+      "com.example.game\\n",
+      "com",
+      "1com.example",
+      "com._x",
+      "com.example.",
       "com." + std::string(296, 'a'),
   };
   for (const std::string& id : identifiers) {
@@ -308,15 +326,16 @@ TEST_F(MoreGamesPanel, AHostileIdentifierIsAnInactiveFeedAndWritesNothing) {
 }
 
 TEST_F(MoreGamesPanel, AHostilePictureLeavesItsImageAndCacheAloneAndTheOtherGoesOn) {
-  const std::string png_20000_wide =
-      std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\x4E\x20\0\0\0\x0A\x08\x06\0\0\0\0\0\0\0", 33);
+  const std::string png_20000_wide = std::string(
+      "\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\x4E\x20\0\0\0\x0A\x08\x06\0\0\0\0\0\0\0", 33);
   const struct {
     const char* name;
     LoopbackServer::Response response;
   } cases[] = {
       {"20,000 pixels wide by its header", picture(png_20000_wide)},
       {"a truncated JPEG", picture(start_jpg.substr(0, start_jpg.size() / 2))},
-      {"an HTML page", LoopbackServer::text("<html><body>Not here</body></html>", 200, "text/html")},
+      {"an HTML page",
+       LoopbackServer::text("<html><body>Not here</body></html>", 200, "text/html")},
       {"a 404 page", LoopbackServer::text("<html>missing</html>", 404, "text/html")},
       {"a body of 9 MB", LoopbackServer::large(9u * 1024u * 1024u)},
       {"a server that never answers", LoopbackServer::slow(5s)},
