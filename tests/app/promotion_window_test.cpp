@@ -1,8 +1,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +14,7 @@
 #include "support/level_world.h"
 #include "support/loopback_server.h"
 #include "support/process.h"
+#include "support/shipped_remote.h"
 #include "support/test_world.h"
 
 namespace {
@@ -24,11 +23,6 @@ namespace fs = std::filesystem;
 using testing_support::LoopbackServer;
 
 const fs::path remote = fs::path(CADRE_SOURCE_DIR) / "assets/remote";
-
-std::string shipped(const std::string& name) {
-  std::ifstream in(remote / name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::shared_ptr<const engine::Texture> read_picture(const fs::path& path) {
   const auto bytes = engine::read_all_bytes(path.string(), engine::max_picture_bytes);
@@ -72,48 +66,20 @@ std::string describe(Rgb c) {
 }
 
 TEST(PromotionWindow, TheMoreGamesPanelShowsOurOtherGamesPicturesInTheWindow) {
-  const std::optional<std::string> xvfb = testing_support::find_on_path("xvfb-run");
-  if (!xvfb)
-    GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb), so no window can open here";
-
   LoopbackServer server;
-  server.route("/probe.html", LoopbackServer::text("ok"));
-  server.route("/moregame.json", LoopbackServer::text(shipped("moregame.json")));
-  server.route("/moregame/icon.png", LoopbackServer::text(shipped("moregame/icon.png")));
-  server.route("/moregame/start.jpg", LoopbackServer::text(shipped("moregame/start.jpg")));
+  testing_support::serve_shipped_promotion(server);
 
   testing_support::TempDir dir;
   const fs::path shots = dir.path() / "shots";
-  // As in the level's smoke test: the X client libraries keep a few bytes
-  // past exit, so the leak check is left to the other tests.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  const std::string asan_options = "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
-                                   (asan != nullptr ? ":" : "") + "detect_leaks=0";
-  const auto run = testing_support::run_program(
-      "/usr/bin/env", {"-u",
-                       "SDL_VIDEODRIVER",
-                       "SDL_AUDIODRIVER=dummy",
-                       "SDL_RENDER_DRIVER=software",
-                       asan_options,
-                       *xvfb,
-                       "-a",
-                       "-s",
-                       "-screen 0 600x1000x24",
-                       testing_support::game_program(),
-                       "--data-dir",
-                       (dir.path() / "data").string(),
-                       "--scene",
-                       "levels",
-                       "--fixed-step",
-                       "0.0166667",
-                       "--set",
-                       "remote.base_url=" + server.url(""),
-                       "--script",
-                       (fs::path(CADRE_SOURCE_DIR) / "tests/app/more_games.txt").string(),
-                       "--screenshot-dir",
-                       shots.string()});
-  ASSERT_EQ(run.exit_code, 0) << run.output;
-  ASSERT_NE(run.output.find("image saved\nimage saved"), std::string::npos) << run.output;
+  const auto run = testing_support::run_game_window(
+      {"--data-dir", (dir.path() / "data").string(), "--scene", "levels", "--fixed-step",
+       "0.0166667", "--set", "remote.base_url=" + server.url(""), "--script",
+       (fs::path(CADRE_SOURCE_DIR) / "tests/app/more_games.txt").string(), "--screenshot-dir",
+       shots.string()});
+  if (!run)
+    GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb), so no window can open here";
+  ASSERT_EQ(run->exit_code, 0) << run->output;
+  ASSERT_NE(run->output.find("image saved\nimage saved"), std::string::npos) << run->output;
 
   const auto shot = read_picture(shots / "more_games.png");
   ASSERT_TRUE(shot) << "the screenshot";

@@ -1,7 +1,4 @@
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -15,6 +12,7 @@
 #include "scenes/scenes.h"
 #include "support/level_world.h"
 #include "support/loopback_server.h"
+#include "support/shipped_remote.h"
 #include "support/test_world.h"
 #include "support/ui_clicks.h"
 
@@ -25,21 +23,13 @@ using testing_support::LoopbackServer;
 using testing_support::shown;
 using namespace std::chrono_literals;
 
-std::string shipped(const std::string& name) {
-  std::ifstream in(std::string(CADRE_SOURCE_DIR "/assets/remote/") + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The level scene as a player meets it, its content server serving the
 // shipped feed and pictures.
 class MoreGamesInTheGame : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::clear_log();
-    server.route("/probe.html", LoopbackServer::text("ok"));
-    server.route("/moregame.json", LoopbackServer::text(shipped("moregame.json")));
-    server.route("/moregame/icon.png", LoopbackServer::text(shipped("moregame/icon.png")));
-    server.route("/moregame/start.jpg", LoopbackServer::text(shipped("moregame/start.jpg")));
+    testing_support::serve_shipped_promotion(server);
     engine::Settings settings = testing_support::headless_settings(dir.str());
     settings.set("remote.base_url", server.url(""));
     world = std::make_unique<engine::World>(settings);

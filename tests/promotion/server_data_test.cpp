@@ -4,7 +4,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -20,20 +19,17 @@
 #include "progress/game_manager.h"
 #include "promotion/data.h"
 #include "support/loopback_server.h"
+#include "support/shipped_remote.h"
 #include "support/test_world.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::file_text;
 using testing_support::LoopbackServer;
 using namespace std::chrono_literals;
 
 const std::string game_id = "com.quorvelworks.tessarium";
-
-std::string file_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The shipped pictures of the promoted game.
 const std::string icon_png = file_text(CADRE_SOURCE_DIR "/assets/remote/moregame/icon.png");

@@ -59,4 +59,23 @@ std::optional<std::string> find_on_path(const std::string& name) {
 
 std::string game_program() { return std::string(CADRE_BINARY_DIR) + "/cadre-clash"; }
 
+std::optional<ProcessResult> run_game_window(const std::vector<std::string>& game_args) {
+  const std::optional<std::string> xvfb = find_on_path("xvfb-run");
+  if (!xvfb) return std::nullopt;
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::vector<std::string> args = {"-u",
+                                   "SDL_VIDEODRIVER",
+                                   "SDL_AUDIODRIVER=dummy",
+                                   "SDL_RENDER_DRIVER=software",
+                                   "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
+                                       (asan != nullptr ? ":" : "") + "detect_leaks=0",
+                                   *xvfb,
+                                   "-a",
+                                   "-s",
+                                   "-screen 0 600x1000x24",
+                                   game_program()};
+  args.insert(args.end(), game_args.begin(), game_args.end());
+  return run_program("/usr/bin/env", args);
+}
+
 }  // namespace testing_support
