@@ -30,10 +30,12 @@ std::optional<std::string> read_text_file(const std::string& path, std::string& 
   if (::fstat(file.fd, &info) != 0) return path + ": cannot be read: " + std::strerror(errno);
   if (!S_ISREG(info.st_mode)) {
     return path + ": not a regular file (" +
-           (S_ISDIR(info.st_mode) ? "a folder" : S_ISFIFO(info.st_mode) ? "a pipe" : "a device") + ")";
+           (S_ISDIR(info.st_mode)    ? "a folder"
+            : S_ISFIFO(info.st_mode) ? "a pipe"
+                                     : "a device") +
+           ")";
   }
-  const std::string too_long =
-      path + ": longer than " + std::to_string(max_bytes) + " bytes";
+  const std::string too_long = path + ": longer than " + std::to_string(max_bytes) + " bytes";
   if (static_cast<unsigned long long>(info.st_size) > max_bytes) return too_long;
   // One byte more than allowed tells a file that grew since fstat.
   std::string read(max_bytes + 1, '\0');

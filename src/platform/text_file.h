@@ -13,7 +13,7 @@ inline constexpr std::size_t max_text_file_bytes = 1024 * 1024;
 // Reads a whole file into `text`. Only a regular file of at most `max_bytes`
 // is read; a folder, a device, a pipe or a longer file is refused at once,
 // without waiting on it. Returns an error text naming the file, or nothing.
-[[nodiscard]] std::optional<std::string> read_text_file(const std::string& path, std::string& text,
-                                                        std::size_t max_bytes = max_text_file_bytes);
+[[nodiscard]] std::optional<std::string> read_text_file(
+    const std::string& path, std::string& text, std::size_t max_bytes = max_text_file_bytes);
 
 }  // namespace engine

@@ -82,17 +82,38 @@ TEST(HeadlessRunner, BadFlagsAndScriptLinesStopBeforeAnyFrame) {
       {"flag without value", {"--headless", "--data-dir", data, "--seed"}, "--seed needs a value"},
       {"bad step", {"--headless", "--data-dir", data, "--fixed-step", "0"}, "--fixed-step"},
       {"unknown script line", {"--headless", "--data-dir", data, "--script", script}, "line 4"},
-      {"missing script", {"--headless", "--data-dir", data, "--script", missing}, "cannot read script"},
-      {"unknown scene", {"--headless", "--data-dir", data, "--scene", "moon"}, "no scene named moon"},
-      {"folder as script", {"--headless", "--data-dir", data, "--script", dir.str()}, "not a regular file"},
-      {"device as script", {"--headless", "--data-dir", data, "--script", "/dev/zero"}, "not a regular file"},
-      {"pipe as script", {"--headless", "--data-dir", data, "--script", fifo}, "not a regular file"},
-      {"long script", {"--headless", "--data-dir", data, "--script", huge}, "longer than 1048576 bytes"},
-      {"folder as settings", {"--headless", "--data-dir", data, "--settings", dir.str()}, "not a regular file"},
-      {"device as settings", {"--headless", "--data-dir", data, "--settings", "/dev/zero"}, "not a regular file"},
-      {"pipe as settings", {"--headless", "--data-dir", data, "--settings", fifo}, "not a regular file"},
-      {"no web time-out", {"--headless", "--data-dir", data, "--set", "web.timeout_seconds=0"}, "web.timeout_seconds"},
-      {"negative connect time-out", {"--headless", "--data-dir", data, "--set", "web.connect_timeout_seconds=-1"},
+      {"missing script",
+       {"--headless", "--data-dir", data, "--script", missing},
+       "cannot read script"},
+      {"unknown scene",
+       {"--headless", "--data-dir", data, "--scene", "moon"},
+       "no scene named moon"},
+      {"folder as script",
+       {"--headless", "--data-dir", data, "--script", dir.str()},
+       "not a regular file"},
+      {"device as script",
+       {"--headless", "--data-dir", data, "--script", "/dev/zero"},
+       "not a regular file"},
+      {"pipe as script",
+       {"--headless", "--data-dir", data, "--script", fifo},
+       "not a regular file"},
+      {"long script",
+       {"--headless", "--data-dir", data, "--script", huge},
+       "longer than 1048576 bytes"},
+      {"folder as settings",
+       {"--headless", "--data-dir", data, "--settings", dir.str()},
+       "not a regular file"},
+      {"device as settings",
+       {"--headless", "--data-dir", data, "--settings", "/dev/zero"},
+       "not a regular file"},
+      {"pipe as settings",
+       {"--headless", "--data-dir", data, "--settings", fifo},
+       "not a regular file"},
+      {"no web time-out",
+       {"--headless", "--data-dir", data, "--set", "web.timeout_seconds=0"},
+       "web.timeout_seconds"},
+      {"negative connect time-out",
+       {"--headless", "--data-dir", data, "--set", "web.connect_timeout_seconds=-1"},
        "web.connect_timeout_seconds"},
   };
   for (const auto& c : cases) {
@@ -180,7 +201,7 @@ TEST(HeadlessRunner, SaveThatCannotBeOpenedStopsTheGameAndIsKept) {
     {
       FileHolder holder(file, c.hold);
       run = run_program(game_program(), {"--headless", "--data-dir", dir.str(), "--frames", "5",
-                                                "--set", "prefs.open_retry_seconds=1.5"});
+                                         "--set", "prefs.open_retry_seconds=1.5"});
     }
     if (c.plays) {
       EXPECT_EQ(run.exit_code, 0) << run.output;

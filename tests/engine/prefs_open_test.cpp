@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
 
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include "platform/log.h"
@@ -125,7 +124,9 @@ void install_fault_layer() {
   fault_methods.xShmLock = [](sqlite3_file* f, int offset, int n, int flags) {
     return real_of(f)->pMethods->xShmLock(real_of(f), offset, n, flags);
   };
-  fault_methods.xShmBarrier = [](sqlite3_file* f) { real_of(f)->pMethods->xShmBarrier(real_of(f)); };
+  fault_methods.xShmBarrier = [](sqlite3_file* f) {
+    real_of(f)->pMethods->xShmBarrier(real_of(f));
+  };
   fault_methods.xShmUnmap = [](sqlite3_file* f, int remove) {
     return real_of(f)->pMethods->xShmUnmap(real_of(f), remove);
   };
@@ -177,7 +178,7 @@ void expect_long_game(engine::Preferences& prefs) {
 
 struct OpenFault {
   const char* name;
-  Fault fault;        // none: another program holds the file
+  Fault fault;         // none: another program holds the file
   const char* reason;  // part of the message when the store gives up
 };
 
@@ -204,8 +205,8 @@ class PrefsOpenTest : public ::testing::Test {
 
   // Starts the fault; it lasts `seconds`.
   std::thread start(const OpenFault& c, double seconds) {
-    const Clock::time_point until =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const Clock::time_point until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                       std::chrono::duration<double>(seconds));
     if (c.fault != Fault::none) {
       plan = FaultPlan{c.fault, until};
       return {};

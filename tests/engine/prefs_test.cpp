@@ -468,7 +468,8 @@ TEST_F(PrefsTest, DamagedIndexIsRebuiltAndEveryKeyKeepsOneRow) {
     raw.exec("PRAGMA writable_schema=ON");
     raw.exec(
         "UPDATE sqlite_master SET sql = "
-        "'CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value)' WHERE name = 'prefs'");
+        "'CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value)' WHERE name = "
+        "'prefs'");
     raw.exec("INSERT INTO sqlite_master SELECT * FROM hidden");
   }
   {

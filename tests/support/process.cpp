@@ -1,13 +1,13 @@
 #include "support/process.h"
 
+#include <array>
+#include <cerrno>
+
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <array>
-#include <cerrno>
 
 extern char** environ;
 
