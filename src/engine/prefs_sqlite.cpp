@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -117,6 +118,10 @@ SqlitePreferences::SqlitePreferences(World& world, std::string data_dir)
                        std::chrono::duration<double>(std::min(retry_seconds, 3600.0));
   std::string why;
   OpenResult result = open_store(why, kPatientBusyMs);
+  if (result == OpenResult::unavailable && retry_seconds > 0.0) {
+    log("the preference store cannot open " + path_ + " yet (" + why + "); it tries again for " +
+        std::to_string(static_cast<int>(std::ceil(retry_seconds))) + " seconds");
+  }
   while (result == OpenResult::unavailable && std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(kOpenRetryPause);
     result = open_store(why, kPatientBusyMs);

@@ -117,7 +117,7 @@ TEST(HeadlessRunner, BadFlagsAndScriptLinesStopBeforeAnyFrame) {
        "web.connect_timeout_seconds"},
   };
   for (const auto& c : cases) {
-    const auto run = run_program(game_program(), c.args, std::chrono::seconds(10));
+    const auto run = run_program(game_program(), c.args, std::chrono::seconds(2));
     EXPECT_FALSE(run.timed_out) << c.what;
     EXPECT_NE(run.exit_code, 0) << c.what;
     EXPECT_NE(run.output.find(c.message), std::string::npos) << c.what << ": " << run.output;

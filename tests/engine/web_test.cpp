@@ -121,8 +121,7 @@ TEST(WebTimeOut, UnderAMillisecondStillTimesOut) {
   server.route("/silent", LoopbackServer::slow(8s));
 
   auto request = web.get(server.url("/silent"));
-  ASSERT_TRUE(testing_support::step_until(
-      world, [&] { return request->done(); }, 3s));
+  ASSERT_TRUE(testing_support::step_until(world, [&] { return request->done(); }, 2s));
   EXPECT_TRUE(request->failed());
   EXPECT_NE(request->error().find("timed out"), std::string::npos) << request->error();
   const auto blocking = web.fetch_blocking(server.url("/silent"));
