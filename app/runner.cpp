@@ -23,7 +23,7 @@ int load_first_scene(engine::World& world, const Options& options, std::string& 
   // empty store where the file may hold a long game.
   if (const std::string failure = world.prefs().open_failure(); !failure.empty()) {
     message = "the saved game cannot be opened: " + failure +
-              ". Nothing was written; the game stops so that it does not start over it.";
+              ". Nothing was written: the game stops rather than start a new game over it.";
     return saved_game_unavailable_exit;
   }
   world.load_scene(scene);
