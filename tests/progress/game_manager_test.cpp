@@ -1,5 +1,3 @@
-#include "progress/game_manager.h"
-
 #include <climits>
 #include <map>
 #include <string>
@@ -11,6 +9,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/world.h"
+#include "progress/game_manager.h"
 #include "scenes/scenes.h"
 #include "support/test_world.h"
 
