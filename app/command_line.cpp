@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "app/numbers.h"
+#include "platform/web.h"
 
 namespace app {
 
@@ -104,6 +105,10 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
       result.error = "unknown flag " + flag;
       return result;
     }
+  }
+  if (auto err = engine::check_web_settings(o.settings)) {
+    result.error = *err;
+    return result;
   }
   // The desktop runs on the real clock unless a step is asked for (a scripted
   // window run that must land on the same frames every time); headless runs

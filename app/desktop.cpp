@@ -158,7 +158,14 @@ int run_desktop(const Options& options) {
       if (SDL_OpenURL(address.c_str()) != 0) engine::log("could not open " + address + ": " + SDL_GetError());
     };
     game::register_scenes(world);
-    if (!load_first_scene(world, options)) exit_code = 2;
+    if (std::string message; (exit_code = load_first_scene(world, options, message)) != 0) {
+      std::cerr << "cadre-clash: " << message << "\n";
+      // Shown before the window goes, so a player who started the game from a
+      // menu learns why; it returns at once where no display can show it.
+      if (exit_code == saved_game_unavailable_exit) {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Cadre Clash", message.c_str(), window);
+      }
+    }
 
     render::ScenePainter painter(renderer, settings.get("font.path", default_font));
     painter.paint_interface = [&painter](SDL_Renderer*, render::TextPainter& text, engine::World& w) {

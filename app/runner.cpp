@@ -7,19 +7,27 @@
 #include "app/script.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/prefs.h"
 #include "platform/world.h"
 #include "scenes/scenes.h"
 
 namespace app {
 
-bool load_first_scene(engine::World& world, const Options& options) {
+int load_first_scene(engine::World& world, const Options& options, std::string& message) {
   const std::string scene = options.scene.empty() ? game::start_scene_name : options.scene;
   if (!world.has_scene(scene)) {
-    std::cerr << "cadre-clash: no scene named " << scene << "\n";
-    return false;
+    message = "no scene named " + scene;
+    return 2;
+  }
+  // Before the first object: the first-run check would otherwise see an
+  // empty store where the file may hold a long game.
+  if (const std::string failure = world.prefs().open_failure(); !failure.empty()) {
+    message = "the saved game cannot be opened: " + failure +
+              ". Nothing was written: the game stops rather than start a new game over it.";
+    return saved_game_unavailable_exit;
   }
   world.load_scene(scene);
-  return true;
+  return 0;
 }
 
 bool read_script_lines(const Options& options, std::vector<ScriptLine>& lines) {
@@ -40,7 +48,10 @@ int run_headless(const Options& options) {
 
   engine::World world(options.settings);
   game::register_scenes(world);
-  if (!load_first_scene(world, options)) return 2;
+  if (std::string message; int code = load_first_scene(world, options, message)) {
+    std::cerr << "cadre-clash: " << message << "\n";
+    return code;
+  }
 
   ScriptPlayer player(std::move(lines));
   player.locate_button = game::locate_button;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "app/command_line.h"
@@ -21,8 +22,14 @@ int run_headless(const Options& options);
 // cannot be read or understood; no frame should run then.
 bool read_script_lines(const Options& options, std::vector<ScriptLine>& lines);
 
-// Loads the scene of --scene, or the game's first. False, with a message,
-// when no scene has that name.
-bool load_first_scene(engine::World& world, const Options& options);
+// Exit code of a run that stopped because the saved game could not be opened.
+constexpr int saved_game_unavailable_exit = 6;
+
+// Loads the scene of --scene, or the game's first, once the player's saved
+// game is open. Returns 0, or an exit code with a message: 2 when no scene
+// has that name, saved_game_unavailable_exit when the saved game cannot be
+// opened (locked by another copy or program, unreadable, a read-only
+// folder; the message names the file and the reason, and nothing is written).
+int load_first_scene(engine::World& world, const Options& options, std::string& message);
 
 }  // namespace app

@@ -1,15 +1,14 @@
 #include "app/script.h"
 
-#include <fstream>
 #include <sstream>
 
 #include "app/numbers.h"
 #include "platform/camera.h"
 #include "platform/input.h"
+#include "platform/text_file.h"
 #include "platform/world.h"
 
 namespace app {
-
 
 ParsedScript parse_script(const std::string& text) {
   ParsedScript parsed;
@@ -69,15 +68,13 @@ ParsedScript parse_script(const std::string& text) {
 }
 
 ParsedScript read_script(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) {
+  std::string text;
+  if (auto error = engine::read_text_file(path, text)) {
     ParsedScript parsed;
-    parsed.error = "cannot read script " + path;
+    parsed.error = "cannot read script " + *error;
     return parsed;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  return parse_script(text.str());
+  return parse_script(text);
 }
 
 std::optional<std::string> ScriptPlayer::object_point(engine::World& world, const ScriptLine& line,

@@ -5,11 +5,12 @@
 
 #include "battle/enemies.h"
 #include "battle/health_bar.h"
-#include "battle/players.h"
 #include "battle/paid_hit.h"
+#include "battle/players.h"
 #include "battle/warrior.h"
 #include "board/game_controller.h"
 #include "platform/log.h"
+#include "platform/saturating.h"
 
 namespace game {
 
@@ -174,7 +175,7 @@ void Monster::retarget() {
 }
 
 void Monster::decrease_health(int nbr) {
-  health -= nbr;
+  health = engine::saturating_sub(health, nbr);
   show_health(bar_field, health, max_health);
   if (health > 0) return;
   if (is_enemy && deatheffect) deatheffect->set_active(true);

@@ -8,6 +8,7 @@
 #include "board/game_controller.h"
 #include "interface/sound_manager.h"
 #include "platform/log.h"
+#include "platform/saturating.h"
 #include "platform/tween.h"
 
 namespace game {
@@ -127,7 +128,7 @@ void Warrior::OnAttackEnd() {}
 void Warrior::fight_arrow() {}
 
 void Warrior::decrease_health(int nbr) {
-  health -= nbr;
+  health = engine::saturating_sub(health, nbr);
   show_health(bar_field, health, max_health);
   if (health > 0) return;
   if (is_enemy && deathEffect) deathEffect->set_active(true);

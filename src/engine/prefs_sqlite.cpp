@@ -1,17 +1,26 @@
 #include "engine/prefs_sqlite.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <limits>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "platform/log.h"
+#include "platform/world.h"
 
 namespace engine {
 
@@ -26,6 +35,10 @@ constexpr int kFrameBusyMs = 10;
 constexpr int kPatientBusyMs = 1000;
 // While commits keep failing, a reminder line about every ten seconds of frames.
 constexpr int kFailureLogEvery = 600;
+// A save that cannot be opened at start is tried again for a few seconds: a
+// backup program's lock, a disk being freed or a folder being remounted.
+constexpr double kDefaultOpenRetrySeconds = 5.0;
+constexpr auto kOpenRetryPause = std::chrono::milliseconds(200);
 
 constexpr std::string_view kKindInt = "int";
 constexpr std::string_view kKindFloat = "float";
@@ -98,22 +111,37 @@ void SqlitePreferences::StatementDeleter::operator()(sqlite3_stmt* statement) co
 SqlitePreferences::SqlitePreferences(World& world, std::string data_dir)
     : Preferences(world), dir_(std::move(data_dir)) {
   path_ = dir_.empty() ? std::string("prefs.db") : (fs::path(dir_) / "prefs.db").string();
+  double retry_seconds =
+      world.settings().get_number("prefs.open_retry_seconds", kDefaultOpenRetrySeconds);
+  if (!(retry_seconds >= 0.0)) retry_seconds = kDefaultOpenRetrySeconds;
+  const auto give_up = std::chrono::steady_clock::now() +
+                       std::chrono::duration<double>(std::min(retry_seconds, 3600.0));
   std::string why;
-  if (!open_store(why, kPatientBusyMs)) {
-    log("the preference store " + path_ + " could not be opened (" + why +
-        "); the game goes on with the values it holds and tries again when it saves");
+  OpenResult result = open_store(why, kPatientBusyMs);
+  if (result == OpenResult::unavailable && retry_seconds > 0.0) {
+    log("the preference store cannot open " + path_ + " yet (" + why + "); it tries again for " +
+        std::to_string(static_cast<int>(std::ceil(retry_seconds))) + " seconds");
+  }
+  while (result == OpenResult::unavailable && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(kOpenRetryPause);
+    result = open_store(why, kPatientBusyMs);
+  }
+  if (result != OpenResult::opened) {
+    failure_ = path_ + ": " + why;
+    log("the preference store could not open " + failure_ + "; it writes nothing");
   }
 }
 
 SqlitePreferences::~SqlitePreferences() {
-  if (has_unsaved_writes()) {
-    if (db_ != nullptr) sqlite3_busy_timeout(db_, kPatientBusyMs);
+  if (has_unsaved_writes() && db_ != nullptr) {
+    sqlite3_busy_timeout(db_, kPatientBusyMs);
     commit();
     if (has_unsaved_writes()) {
       log("the preference store closed with changes it could not save to " + path_);
     }
   }
   close_database();
+  if (lock_fd_ >= 0) ::close(lock_fd_);
 }
 
 // --- reads and writes on the copy in memory ---------------------------------
@@ -183,12 +211,10 @@ void SqlitePreferences::on_shutdown() {
 }
 
 void SqlitePreferences::commit() {
-  if (!has_unsaved_writes()) return;
+  // A store that never opened writes nothing: the file may hold a save that
+  // its values in memory know nothing of.
+  if (db_ == nullptr || !has_unsaved_writes()) return;
   std::string why;
-  if (db_ == nullptr && !open_store(why, kFrameBusyMs)) {
-    note_failure(why);
-    return;
-  }
   if (!write_queue(why)) {
     note_failure(why);
     return;
@@ -266,15 +292,23 @@ void SqlitePreferences::note_recovery() {
 
 // --- opening ------------------------------------------------------------------
 
-bool SqlitePreferences::open_store(std::string& why, int busy_ms) {
+SqlitePreferences::OpenResult SqlitePreferences::open_store(std::string& why, int busy_ms) {
   std::optional<Values> loaded;
+  std::error_code error;
+  const bool existed = fs::exists(fs::symlink_status(path_, error));
   OpenResult result = try_open(why, loaded, busy_ms);
+  if (result != OpenResult::opened && !existed && fs::is_regular_file(path_, error) &&
+      fs::file_size(path_, error) == 0) {
+    // The empty file SQLite made for a new store that did not open is ours:
+    // the next try must not take it for an emptied save.
+    fs::remove(path_, error);
+  }
   if (result == OpenResult::damaged) {
     std::string aside;
     std::string move_why;
     if (!move_aside(aside, move_why)) {
       why = "it cannot be read (" + why + ") and could not be moved aside (" + move_why + ")";
-      return false;
+      return OpenResult::unavailable;
     }
     log("the preference store " + path_ + " could not be read (" + why + "); it was moved to " +
         aside + " and the game starts with an empty store");
@@ -282,19 +316,75 @@ bool SqlitePreferences::open_store(std::string& why, int busy_ms) {
     result = try_open(why, loaded, busy_ms);
     if (result == OpenResult::damaged) result = OpenResult::unavailable;
   }
-  if (loaded) {
-    // Values written while the file could not be read stay on top of it.
-    Values merged = wipe_pending_ ? Values{} : std::move(*loaded);
-    for (const auto& [key, value] : pending_) {
-      if (value) {
-        merged[key] = *value;
-      } else {
-        merged.erase(key);
-      }
-    }
-    values_ = std::move(merged);
+  if (result == OpenResult::opened && loaded) values_ = std::move(*loaded);
+  return result;
+}
+
+SqlitePreferences::OpenResult SqlitePreferences::take_folder_lock(std::string& why) {
+  if (lock_fd_ >= 0) return OpenResult::opened;
+  const std::string lock_path =
+      dir_.empty() ? std::string("prefs.lock") : (fs::path(dir_) / "prefs.lock").string();
+  const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    why = "cannot open the lock file " + lock_path + ": " + std::strerror(errno);
+    return OpenResult::unavailable;
   }
-  return result == OpenResult::opened;
+  // flock belongs to this open file, so a second store in the same process
+  // is refused as well, and the kernel lets go when the game ends, however.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(fd);
+    if (error == EWOULDBLOCK) {
+      why = "another copy of the game is using the data folder " + dir_ + " (it holds " +
+            lock_path + ")";
+      return OpenResult::in_use;
+    }
+    why = "cannot lock " + lock_path + ": " + std::strerror(error);
+    return OpenResult::unavailable;
+  }
+  lock_fd_ = fd;
+  return OpenResult::opened;
+}
+
+SqlitePreferences::OpenResult SqlitePreferences::check_integrity(std::string& why) {
+  std::vector<std::string> rows;
+  int code = run_fixed(db_, "PRAGMA integrity_check", &rows);
+  if (code != SQLITE_OK) {
+    why = describe(db_, code);
+    return is_damage(code) ? OpenResult::damaged : OpenResult::unavailable;
+  }
+  if (rows == std::vector<std::string>{"ok"}) return OpenResult::opened;
+  const std::string problem = rows.empty() ? std::string("no check result") : rows.front();
+  why = "damaged: " + problem;
+  // Only the key index is wrong (an entry lost or doubled) while every row is
+  // readable: without a rebuild, a write could add a second row for a key.
+  const bool index_only = !rows.empty() && std::all_of(rows.begin(), rows.end(), [](const auto& r) {
+    return r.find("index sqlite_autoindex_prefs_") != std::string::npos;
+  });
+  if (!index_only) return OpenResult::damaged;
+  // Of two rows for one key the later one holds the last value written.
+  code = sqlite3_exec(db_,
+                      "BEGIN IMMEDIATE;"
+                      "CREATE TABLE prefs_rebuilt(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value);"
+                      "INSERT INTO prefs_rebuilt SELECT key, kind, value FROM prefs NOT INDEXED "
+                      "WHERE rowid IN (SELECT max(rowid) FROM prefs NOT INDEXED GROUP BY key);"
+                      "DROP TABLE prefs;"
+                      "ALTER TABLE prefs_rebuilt RENAME TO prefs;"
+                      "COMMIT",
+                      nullptr, nullptr, nullptr);
+  if (code != SQLITE_OK) {
+    why += "; its rebuild failed: " + describe(db_, code);
+    if (sqlite3_get_autocommit(db_) == 0) run_fixed(db_, "ROLLBACK");
+    return is_damage(code) ? OpenResult::damaged : OpenResult::unavailable;
+  }
+  rows.clear();
+  if (run_fixed(db_, "PRAGMA integrity_check", &rows) != SQLITE_OK ||
+      rows != std::vector<std::string>{"ok"}) {
+    return OpenResult::damaged;
+  }
+  log("the preference store " + path_ + " had a damaged index (" + problem +
+      "); the table was rebuilt with its rows");
+  return OpenResult::opened;
 }
 
 SqlitePreferences::OpenResult SqlitePreferences::try_open(std::string& why,
@@ -314,10 +404,22 @@ SqlitePreferences::OpenResult SqlitePreferences::try_open(std::string& why,
       return OpenResult::unavailable;
     }
   }
+  if (const OpenResult locked = take_folder_lock(why); locked != OpenResult::opened) {
+    return locked;
+  }
   const auto status = fs::status(path_, error);
   if (fs::exists(status) && !fs::is_regular_file(status)) {
     why = "it is not a file";
     return OpenResult::damaged;
+  }
+  // SQLite would take an empty file for a new store. The game never leaves
+  // one whose write-ahead log is empty too, so something else emptied it.
+  if (fs::is_regular_file(status) && fs::file_size(path_, error) == 0 && !error) {
+    const auto wal_size = fs::file_size(path_ + "-wal", error);
+    if (error || wal_size == 0) {
+      why = "it is empty";
+      return OpenResult::damaged;
+    }
   }
 
   int code = sqlite3_open_v2(path_.c_str(), &db_,
@@ -327,16 +429,15 @@ SqlitePreferences::OpenResult SqlitePreferences::try_open(std::string& why,
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, busy_ms);
 
-  std::vector<std::string> rows;
-  if ((code = run_fixed(db_, "PRAGMA quick_check", &rows)) != SQLITE_OK) return fail(code);
-  if (rows.empty() || rows.front() != "ok") {
-    why = "damaged: " + (rows.empty() ? std::string("no check result") : rows.front());
+  // The store is small, so the full check costs little; the quick one misses
+  // a damaged index.
+  if (const OpenResult checked = check_integrity(why); checked != OpenResult::opened) {
     close_database();
-    return OpenResult::damaged;
+    return checked;
   }
 
   // The layout must be exactly ours; an empty database becomes a new store.
-  rows.clear();
+  std::vector<std::string> rows;
   if ((code = run_fixed(db_, "SELECT name || ':' || pk FROM pragma_table_info('prefs')",
                         &rows)) != SQLITE_OK) {
     return fail(code);

@@ -29,10 +29,19 @@ namespace engine {
 // has_key is true whatever the kind, and writing a key with another kind
 // replaces it.
 //
-// A file that cannot be read as a store (not a database, damaged, another
-// table layout, a folder in its place) is renamed to
+// A file that opens but is not a store (not a database, empty, damaged,
+// another table layout, a folder in its place) is renamed to
 // `prefs.db.damaged-<UTC time>` beside it, kept, and the game starts with an
-// empty store.
+// empty store. A store whose only damage is its key index gets the table
+// rebuilt instead. A file that cannot be opened or read at all (locked, no
+// permission, an I/O error, a full disk, a read-only folder) is tried again
+// for `prefs.open_retry_seconds` (5); if it stays shut the store writes
+// nothing and open_failure() says why, so the game stops instead of laying
+// first-run values over a save it never read.
+//
+// While it is open the store holds an advisory lock on `prefs.lock` in the
+// data folder: a second copy of the game on the same folder fails to open
+// at once, since two copies would each save their own board over the other's.
 class SqlitePreferences final : public Preferences {
  public:
   SqlitePreferences(World& world, std::string data_dir);
@@ -49,6 +58,7 @@ class SqlitePreferences final : public Preferences {
   void delete_key(const std::string& key) override;
   void delete_all() override;
   void save() override;
+  [[nodiscard]] std::string open_failure() const override { return failure_; }
 
   void on_end_of_frame() override;
   void on_shutdown() override;
@@ -64,12 +74,15 @@ class SqlitePreferences final : public Preferences {
     void operator()(sqlite3_stmt* statement) const;
   };
   using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
-  enum class OpenResult { opened, damaged, unavailable };
+  // in_use: another copy of the game holds the data folder.
+  enum class OpenResult { opened, damaged, unavailable, in_use };
 
-  // Opens the file, moving a damaged one aside; false when it stays closed.
-  // `busy_ms` is how long it may wait for another program using the file.
-  bool open_store(std::string& why, int busy_ms);
+  // Opens the file, moving a damaged one aside. `busy_ms` is how long it may
+  // wait for another program using the file.
+  OpenResult open_store(std::string& why, int busy_ms);
   OpenResult try_open(std::string& why, std::optional<Values>& loaded, int busy_ms);
+  OpenResult take_folder_lock(std::string& why);
+  OpenResult check_integrity(std::string& why);
   bool load_rows(Values& loaded, int& skipped, std::string& why, int& code);
   bool prepare_statements(std::string& why, int& code);
   bool move_aside(std::string& aside, std::string& why);
@@ -83,6 +96,8 @@ class SqlitePreferences final : public Preferences {
 
   std::string dir_;
   std::string path_;
+  std::string failure_;
+  int lock_fd_ = -1;
   sqlite3* db_ = nullptr;
   Statement begin_;
   Statement commit_;

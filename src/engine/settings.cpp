@@ -1,8 +1,9 @@
 #include "platform/settings.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+
+#include "platform/text_file.h"
 
 namespace engine {
 
@@ -40,8 +41,9 @@ std::string Settings::address(const std::string& key, const std::string& path) c
 }
 
 std::optional<std::string> Settings::read_file(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) return "cannot read settings file " + path;
+  std::string text;
+  if (auto error = read_text_file(path, text)) return "cannot read settings file " + *error;
+  std::istringstream in(text);
   std::string line;
   int number = 0;
   while (std::getline(in, line)) {

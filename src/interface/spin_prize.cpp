@@ -8,6 +8,7 @@
 #include "interface/ui_manager.h"
 #include "platform/ads.h"
 #include "platform/log.h"
+#include "platform/saturating.h"
 #include "platform/world.h"
 #include "progress/game_manager.h"
 
@@ -77,7 +78,9 @@ void SpinPrize::multi_number_spin() {
   if (!arrow) return;
   const int zone = zone_multiplier(arrow->anchored_position.x);
   if (zone == 0) return;
-  if (coin_text) coin_text->text = std::to_string(total_earning * zone) + "M";
+  if (coin_text) {
+    coin_text->text = std::to_string(engine::saturating_mul(total_earning, zone)) + "M";
+  }
   multi = zone;
 }
 
@@ -102,7 +105,7 @@ engine::Routine SpinPrize::wait_ads_video() {
     // The player may decline while the video is on its way; the reload then
     // removes the wheel. A watched video still pays what the wheel showed.
     const engine::Ref<SpinPrize> self(this);
-    const int frozen_extra = total_earning * (multi - 1);
+    const int frozen_extra = engine::saturating_mul(total_earning, multi - 1);
     package.show_rewarded_video([self, frozen_extra](bool completed, const std::string& advertiser) {
       if (SpinPrize* wheel = self.get()) {
         wheel->Complete_ads_video(completed, advertiser);
@@ -113,7 +116,8 @@ engine::Routine SpinPrize::wait_ads_video() {
       if (UiManager::instance) {
         UiManager::instance->increase_money(frozen_extra);
       } else if (GameManager::instance) {
-        GameManager::instance->setcoin(GameManager::instance->getcoin() + frozen_extra);
+        GameManager::instance->setcoin(
+            engine::saturating_add(GameManager::instance->getcoin(), frozen_extra));
       }
       engine::log("the wheel was gone when its video closed; its reward was paid all the same");
     });
@@ -131,7 +135,9 @@ void SpinPrize::Complete_ads_video(bool completed, const std::string& advertiser
   log_rewarded_close(advertiser, completed);
   if (!completed) return;
   // The battle has paid the earnings once already.
-  if (UiManager::instance) UiManager::instance->increase_money(total_earning * (multi - 1));
+  if (UiManager::instance) {
+    UiManager::instance->increase_money(engine::saturating_mul(total_earning, multi - 1));
+  }
   world().load_scene(world().active_scene_index());
 }
 

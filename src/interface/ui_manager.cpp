@@ -12,6 +12,7 @@
 #include "platform/ads.h"
 #include "platform/haptics.h"
 #include "platform/log.h"
+#include "platform/saturating.h"
 #include "platform/world.h"
 #include "progress/game_manager.h"
 
@@ -62,7 +63,8 @@ void UiManager::start() {
   world().ads().initialise();
   if (remoteAds::instance) remoteAds::instance->showBanner();
   if (level_nbr_txt && GameManager::instance) {
-    level_nbr_txt->text = "LEVEL" + std::to_string(GameManager::instance->getlevel() + 1);
+    level_nbr_txt->text =
+        "LEVEL" + std::to_string(engine::saturating_add(GameManager::instance->getlevel(), 1));
   }
   manage_coins_start();
 }
@@ -113,9 +115,9 @@ void UiManager::btn_add_monster() {
   if (store.getcoin() < price) return;
   gamecontroller_script->add_monster_to_scene();
   gamecontroller_script->save_details_cadres();
-  store.setcoin(store.getcoin() - price);
+  store.setcoin(engine::saturating_sub(store.getcoin(), price));
   set_text(txt_mmoney, store.getcoin());
-  store.set_actual_coin_monster(price + price_step);
+  store.set_actual_coin_monster(engine::saturating_add(price, price_step));
   set_text(txt_coin_monster, store.get_actual_coin_monster());
   check_price(store.get_actual_coin_monster(), btn_monster_, btn_monster_ads);
   check_price(store.get_actual_coin_warrior(), btn_warrior_, btn_warrior_ads);
@@ -131,9 +133,9 @@ void UiManager::btn_add_warrior() {
   if (store.getcoin() < price) return;
   gamecontroller_script->add_warrior_to_scene();
   gamecontroller_script->save_details_cadres();
-  store.setcoin(store.getcoin() - price);
+  store.setcoin(engine::saturating_sub(store.getcoin(), price));
   set_text(txt_mmoney, store.getcoin());
-  store.set_actual_coin_warrior(price + price_step);
+  store.set_actual_coin_warrior(engine::saturating_add(price, price_step));
   set_text(txt_coin_warrior, store.get_actual_coin_warrior());
   check_price(store.get_actual_coin_warrior(), btn_warrior_, btn_warrior_ads);
   check_price(store.get_actual_coin_monster(), btn_monster_, btn_monster_ads);
@@ -194,11 +196,13 @@ engine::Routine UiManager::msg_video_reward_wait() {
   engine::set_shown(msg_reward_video, false);
 }
 
-void UiManager::calcul_total_coin_in_level(int nbr) { total_coin_in_level += nbr; }
+void UiManager::calcul_total_coin_in_level(int nbr) {
+  total_coin_in_level = engine::saturating_add(total_coin_in_level, nbr);
+}
 
 void UiManager::increase_money(int nbr) {
   if (!GameManager::instance) return;
-  const int balance = GameManager::instance->getcoin() + nbr;
+  const int balance = engine::saturating_add(GameManager::instance->getcoin(), nbr);
   GameManager::instance->setcoin(balance);
   set_text(txt_mmoney, balance);
 }
@@ -249,7 +253,9 @@ void UiManager::show_lose() {
 
 engine::Routine UiManager::show_win_panel() {
   // The level counts as won at once: any reload from here starts the next one.
-  if (GameManager::instance) GameManager::instance->setLevel(GameManager::instance->getlevel() + 1);
+  if (GameManager::instance) {
+    GameManager::instance->setLevel(engine::saturating_add(GameManager::instance->getlevel(), 1));
+  }
   if (txt_earning_win) txt_earning_win->text = earnings_text();
   co_await engine::wait_seconds(win_panel_delay);
   // The blow that ended the battle pays after the battle's end; the panel
@@ -280,7 +286,9 @@ void UiManager::btn_retry() {
 void UiManager::btn_next() {
   request_interstitial();
   play_sound("click");
-  if (GameManager::instance) GameManager::instance->setLevel(GameManager::instance->getlevel() + 1);
+  if (GameManager::instance) {
+    GameManager::instance->setLevel(engine::saturating_add(GameManager::instance->getlevel(), 1));
+  }
   reload_level();
 }
 

@@ -28,6 +28,10 @@ class Preferences : public Service {
   virtual void delete_all() = 0;
   // Commits what was written so far now, instead of at the end of the frame.
   virtual void save() = 0;
+  // Why the saved game could not be opened when the store started (naming
+  // the file), or empty. Such a store never writes: the game must stop
+  // rather than play, and save, over values it never read.
+  [[nodiscard]] virtual std::string open_failure() const = 0;
 };
 
 // The store of a world: SQLite in `prefs.db` of the data folder.

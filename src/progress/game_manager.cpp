@@ -4,6 +4,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/saturating.h"
 #include "platform/world.h"
 
 namespace game {
@@ -42,12 +43,12 @@ void GameManager::update() {
     resetall();
   }
   if (input.key_down(engine::Key::M)) {
-    set_count_active_warrior(get_count_active_warrior() + 1);
+    set_count_active_warrior(engine::saturating_add(get_count_active_warrior(), 1));
     engine::log(std::to_string(get_count_active_warrior()));
     reload_active_scene();
   }
   if (input.key_down(engine::Key::N)) {
-    setLevel(getlevel() + 1);
+    setLevel(engine::saturating_add(getlevel(), 1));
     reload_active_scene();
   }
 }

@@ -1,7 +1,10 @@
 #include "scenes/level_data.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <optional>
+#include <sstream>
 
 #include "platform/log.h"
 
@@ -15,6 +18,54 @@ constexpr std::size_t max_cells = 256;
 constexpr std::size_t max_levels = 10000;
 constexpr std::size_t max_units_per_level = 400;
 constexpr int max_arrow_pool = 64;
+
+// Sane ranges of the unit stats: a stat outside would end in a battle that
+// never ends (no damage), in sums past the 32-bit edges, or in an animation
+// that loops without end.
+struct Range {
+  double low;
+  double high;
+};
+constexpr Range damage_range{1, 1000000};
+constexpr Range health_range{1, 1000000000};
+constexpr Range hit_coin_range{0, 1000000};
+constexpr Range seconds_between_hits_range{0.05, 60};
+constexpr Range clip_seconds_range{0.01, 3600};
+
+std::string number_text(double value) {
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  out << value;
+  return out.str();
+}
+
+// A stat of the data that must be a number within its range (and whole for
+// a whole stat): anything else is refused with a line naming the file and
+// the field, and the default stays. A missing stat keeps the default.
+double stat_of(const engine::Json& j, std::string_view key, double fallback, Range range,
+               bool whole, const std::string& where) {
+  if (!j.has(key)) return fallback;
+  const engine::Json value = j[key];
+  const double number = value.as_number(std::numeric_limits<double>::quiet_NaN());
+  if (value.is_number() && number >= range.low && number <= range.high &&
+      (!whole || std::floor(number) == number)) {
+    return number;
+  }
+  engine::log(where + " " + std::string(key) + ": " + value.dump() + " is refused (it must be " +
+              (whole ? "a whole number" : "a number") + " from " + number_text(range.low) + " to " +
+              number_text(range.high) + "); " + number_text(fallback) + " is used");
+  return fallback;
+}
+
+int whole_stat_of(const engine::Json& j, std::string_view key, int fallback, Range range,
+                  const std::string& where) {
+  return static_cast<int>(stat_of(j, key, fallback, range, true, where));
+}
+
+float seconds_stat_of(const engine::Json& j, std::string_view key, float fallback, Range range,
+                      const std::string& where) {
+  return static_cast<float>(stat_of(j, key, fallback, range, false, where));
+}
 
 glm::vec2 vec2_of(const engine::Json& j, glm::vec2 fallback) {
   if (!j.is_array() || j.size() != 2) return fallback;
@@ -45,10 +96,11 @@ std::optional<engine::Shape> shape_of(const std::string& name) {
   return std::nullopt;
 }
 
-engine::AnimationClip read_clip(const engine::Json& j) {
+engine::AnimationClip read_clip(const engine::Json& j, const std::string& where) {
   engine::AnimationClip clip;
   clip.state = j.get_string("state");
-  clip.length = std::max(0.0f, j.get_float("length", clip.length));
+  clip.length =
+      seconds_stat_of(j, "length", clip.length, clip_seconds_range, where + " clip " + clip.state);
   clip.loop = j.get_bool("loop", clip.loop);
   for (const engine::Json& e : j["events"].items()) {
     clip.events.push_back(engine::AnimationEvent{e.get_float("time"), e.get_string("operation")});
@@ -56,10 +108,11 @@ engine::AnimationClip read_clip(const engine::Json& j) {
   return clip;
 }
 
-UnitKindSpec read_kind(const engine::Json& j, const char* kind) {
+UnitKindSpec read_kind(const engine::Json& j, const char* kind, const std::string& file) {
   UnitKindSpec spec;
+  const std::string where = file + ": " + kind;
   for (const engine::Json& c : j["clips"].items()) {
-    engine::AnimationClip clip = read_clip(c);
+    engine::AnimationClip clip = read_clip(c, where);
     if (clip.state.empty()) {
       engine::log(std::string("units: a ") + kind + " clip without a state is skipped");
       continue;
@@ -93,6 +146,7 @@ UnitKindSpec read_kind(const engine::Json& j, const char* kind) {
       std::max(0.0f, hit.get_float("death_effect_seconds", spec.hit.death_effect_seconds));
   for (const engine::Json& l : j["levels"].items()) {
     UnitLevelSpec level;
+    const std::string level_where = where + " level " + std::to_string(spec.levels.size() + 1);
     const std::string shape = l.get_string("shape", "Capsule");
     if (auto s = shape_of(shape)) {
       level.shape = *s;
@@ -103,10 +157,11 @@ UnitKindSpec read_kind(const engine::Json& j, const char* kind) {
     level.color = color_of(l["color"], level.color);
     level.size = vec3_of(l["size"], level.size);
     level.pivot_drop = l.get_float("pivot_drop", level.pivot_drop);
-    level.damage = l.get_int("damage", level.damage);
-    level.health = l.get_int("health", level.health);
-    level.time_between_hit = l.get_float("time_between_hit", level.time_between_hit);
-    level.hit_coin = l.get_int("hit_coin", level.hit_coin);
+    level.damage = whole_stat_of(l, "damage", level.damage, damage_range, level_where);
+    level.health = whole_stat_of(l, "health", level.health, health_range, level_where);
+    level.time_between_hit = seconds_stat_of(l, "time_between_hit", level.time_between_hit,
+                                             seconds_between_hits_range, level_where);
+    level.hit_coin = whole_stat_of(l, "hit_coin", level.hit_coin, hit_coin_range, level_where);
     spec.levels.push_back(level);
   }
   return spec;
@@ -169,10 +224,10 @@ BoardSpec read_board(const engine::Json& json) {
   return board;
 }
 
-UnitsSpec read_units(const engine::Json& json) {
+UnitsSpec read_units(const engine::Json& json, const std::string& file) {
   UnitsSpec units;
-  units.monster = read_kind(json["monster"], "monster");
-  units.warrior = read_kind(json["warrior"], "warrior");
+  units.monster = read_kind(json["monster"], "monster", file);
+  units.warrior = read_kind(json["warrior"], "warrior", file);
   return units;
 }
 
@@ -202,7 +257,9 @@ std::vector<LevelSpec> read_levels(const engine::Json& json) {
 LevelSceneData read_level_scene_data(const std::string& asset_dir) {
   LevelSceneData data;
   if (auto board = read_file(asset_dir + "/board.json")) data.board = read_board(*board);
-  if (auto units = read_file(asset_dir + "/units.json")) data.units = read_units(*units);
+  if (auto units = read_file(asset_dir + "/units.json")) {
+    data.units = read_units(*units, asset_dir + "/units.json");
+  }
   if (auto levels = read_file(asset_dir + "/levels.json")) data.levels = read_levels(*levels);
   return data;
 }

@@ -131,7 +131,11 @@ struct LevelSceneData {
 // Readers of the parsed files; missing or mistyped values keep their defaults
 // and bad entries are logged and skipped.
 [[nodiscard]] BoardSpec read_board(const engine::Json& json);
-[[nodiscard]] UnitsSpec read_units(const engine::Json& json);
+// Unit stats outside their sane range (no damage, a hit worth more than 32
+// bits hold, a clip shorter than a hundredth of a second) are refused with a
+// line naming `file` and the field, and keep their defaults.
+[[nodiscard]] UnitsSpec read_units(const engine::Json& json,
+                                   const std::string& file = "units.json");
 [[nodiscard]] std::vector<LevelSpec> read_levels(const engine::Json& json);
 
 // Reads board.json, units.json and levels.json of a folder. A file that

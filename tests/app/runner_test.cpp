@@ -1,8 +1,14 @@
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "platform/prefs.h"
 #include "platform/world.h"
@@ -63,17 +69,56 @@ TEST(HeadlessRunner, BadFlagsAndScriptLinesStopBeforeAnyFrame) {
   std::ofstream(script) << "wait 2\npress 10 20\nrelease\nwiggle 3\n";
   const std::string missing = (dir.path() / "none.txt").string();
   const std::string data = (dir.path() / "data").string();
+  const std::string fifo = (dir.path() / "pipe").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string huge = (dir.path() / "huge.txt").string();
+  {
+    std::ofstream out(huge);
+    for (int i = 0; i < 150000; ++i) out << "wait 1\n";
+  }
   const BadRun cases[] = {
       {"unknown flag", {"--headless", "--data-dir", data, "--warp"}, "unknown flag --warp"},
       {"frames not a number", {"--headless", "--data-dir", data, "--frames", "ten"}, "--frames"},
       {"flag without value", {"--headless", "--data-dir", data, "--seed"}, "--seed needs a value"},
       {"bad step", {"--headless", "--data-dir", data, "--fixed-step", "0"}, "--fixed-step"},
       {"unknown script line", {"--headless", "--data-dir", data, "--script", script}, "line 4"},
-      {"missing script", {"--headless", "--data-dir", data, "--script", missing}, "cannot read script"},
-      {"unknown scene", {"--headless", "--data-dir", data, "--scene", "moon"}, "no scene named moon"},
+      {"missing script",
+       {"--headless", "--data-dir", data, "--script", missing},
+       "cannot read script"},
+      {"unknown scene",
+       {"--headless", "--data-dir", data, "--scene", "moon"},
+       "no scene named moon"},
+      {"folder as script",
+       {"--headless", "--data-dir", data, "--script", dir.str()},
+       "not a regular file"},
+      {"device as script",
+       {"--headless", "--data-dir", data, "--script", "/dev/zero"},
+       "not a regular file"},
+      {"pipe as script",
+       {"--headless", "--data-dir", data, "--script", fifo},
+       "not a regular file"},
+      {"long script",
+       {"--headless", "--data-dir", data, "--script", huge},
+       "longer than 1048576 bytes"},
+      {"folder as settings",
+       {"--headless", "--data-dir", data, "--settings", dir.str()},
+       "not a regular file"},
+      {"device as settings",
+       {"--headless", "--data-dir", data, "--settings", "/dev/zero"},
+       "not a regular file"},
+      {"pipe as settings",
+       {"--headless", "--data-dir", data, "--settings", fifo},
+       "not a regular file"},
+      {"no web time-out",
+       {"--headless", "--data-dir", data, "--set", "web.timeout_seconds=0"},
+       "web.timeout_seconds"},
+      {"negative connect time-out",
+       {"--headless", "--data-dir", data, "--set", "web.connect_timeout_seconds=-1"},
+       "web.connect_timeout_seconds"},
   };
   for (const auto& c : cases) {
-    const auto run = run_program(game_program(), c.args);
+    const auto run = run_program(game_program(), c.args, std::chrono::seconds(2));
+    EXPECT_FALSE(run.timed_out) << c.what;
     EXPECT_NE(run.exit_code, 0) << c.what;
     EXPECT_NE(run.output.find(c.message), std::string::npos) << c.what << ": " << run.output;
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(data) / "prefs.db")) << c.what;
@@ -89,6 +134,107 @@ TEST(HeadlessRunner, ScriptedKeyActsInTheGame) {
   ASSERT_EQ(run.exit_code, 0) << run.output;
   engine::World world(testing_support::headless_settings(dir.str()));
   EXPECT_EQ(world.prefs().get_int("coin"), 50000000);
+}
+
+// A long game in a data folder, as a player leaves it.
+void write_long_game(const std::string& data_dir) {
+  engine::World world(testing_support::headless_settings(data_dir));
+  auto& prefs = world.prefs();
+  prefs.set_int("firsttime_genaral", 0);
+  prefs.set_int("coin", 49988788);
+  prefs.set_int("level_general", 211);
+  for (int cell = 0; cell < 15; ++cell) prefs.set_int("warrior_type" + std::to_string(cell), 8);
+  prefs.save();
+}
+
+void expect_long_game(const std::string& data_dir) {
+  engine::World world(testing_support::headless_settings(data_dir));
+  auto& prefs = world.prefs();
+  EXPECT_EQ(prefs.get_int("coin"), 49988788);
+  EXPECT_EQ(prefs.get_int("level_general"), 211);
+  for (int cell = 0; cell < 15; ++cell) {
+    EXPECT_EQ(prefs.get_int("warrior_type" + std::to_string(cell)), 8) << cell;
+  }
+}
+
+// Another program keeps the save file to itself (readers too) for a while.
+class FileHolder {
+ public:
+  FileHolder(const std::filesystem::path& file, std::chrono::milliseconds hold) {
+    sqlite3_open(file.string().c_str(), &db_);
+    sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    release_ = std::thread([this, hold] {
+      std::this_thread::sleep_for(hold);
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      sqlite3_close(db_);
+    });
+  }
+  FileHolder(const FileHolder&) = delete;
+  FileHolder& operator=(const FileHolder&) = delete;
+  ~FileHolder() { release_.join(); }
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::thread release_;
+};
+
+// A save held by another program past the retry time stops the game with a
+// message naming the file, and nothing is written over it; one let go in
+// time is played on as it was.
+TEST(HeadlessRunner, SaveThatCannotBeOpenedStopsTheGameAndIsKept) {
+  using std::chrono::milliseconds;
+  struct Case {
+    const char* what;
+    milliseconds hold;
+    bool plays;
+  };
+  const Case cases[] = {
+      {"held past the retry", milliseconds(3000), false},
+      {"let go in time", milliseconds(700), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TempDir dir;
+    write_long_game(dir.str());
+    const auto file = dir.path() / "prefs.db";
+    testing_support::ProcessResult run;
+    {
+      FileHolder holder(file, c.hold);
+      run = run_program(game_program(), {"--headless", "--data-dir", dir.str(), "--frames", "5",
+                                         "--set", "prefs.open_retry_seconds=1.5"});
+    }
+    if (c.plays) {
+      EXPECT_EQ(run.exit_code, 0) << run.output;
+    } else {
+      EXPECT_EQ(run.exit_code, 6) << run.output;
+      EXPECT_NE(run.output.find(file.string() + ": database is locked"), std::string::npos)
+          << run.output;
+    }
+    expect_long_game(dir.str());
+  }
+}
+
+// Two copies on one data folder would save two boards over each other.
+TEST(HeadlessRunner, SecondCopyOnTheSameDataFolderStops) {
+  testing_support::TempDir dir;
+  write_long_game(dir.str());
+  {
+    engine::World first(testing_support::headless_settings(dir.str()));
+    ASSERT_EQ(first.prefs().open_failure(), "");
+    // The window shows its message where a display can; SDL's dummy driver
+    // has none, so the run cannot wait for a click.
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    const std::vector<std::string> copies[] = {
+        {"--headless", "--data-dir", dir.str(), "--frames", "5"},
+        {"--data-dir", dir.str(), "--frames", "5"},
+    };
+    for (const auto& args : copies) {
+      const auto run = run_program(game_program(), args, std::chrono::seconds(20));
+      EXPECT_EQ(run.exit_code, 6) << args[0] << ": " << run.output;
+      EXPECT_NE(run.output.find("another copy of the game"), std::string::npos) << run.output;
+    }
+  }
+  expect_long_game(dir.str());
 }
 
 }  // namespace

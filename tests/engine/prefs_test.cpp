@@ -385,6 +385,7 @@ const DamagedCase kDamagedCases[] = {
        io.seekp(4096 * 3);
        for (int i = 0; i < 4096 * 4; ++i) io.put(static_cast<char>(0xA5));
      }},
+    {"emptied to zero bytes", [](const fs::path& file) { std::ofstream(file, std::ios::binary); }},
     {"cut short",
      [](const fs::path& file) {
        write_store_with_rows(file);
@@ -439,6 +440,62 @@ TEST_F(PrefsTest, EveryDamagedFileIsKeptEvenWithinTheSameSecond) {
   std::sort(contents.begin(), contents.end());
   EXPECT_EQ(contents, (std::vector<std::string>{"not a store, round 0", "not a store, round 1",
                                                 "not a store, round 2"}));
+}
+
+// A store whose key index lost an entry: every row still reads, and without
+// a rebuild the next write of that key would add a second row for it.
+TEST_F(PrefsTest, DamagedIndexIsRebuiltAndEveryKeyKeepsOneRow) {
+  prefs->set_int("coin", 49988788);
+  for (int cell = 0; cell < 15; ++cell) prefs->set_int("monster_type" + std::to_string(cell), 3);
+  world.reset();
+  {
+    // Hide the index, add a row it never learns of, then show it again.
+    RawFile raw(file());
+    raw.exec("PRAGMA journal_mode=DELETE");
+    raw.exec("PRAGMA writable_schema=ON");
+    raw.exec(
+        "UPDATE sqlite_master SET sql = 'CREATE TABLE prefs(key TEXT, kind TEXT NOT NULL, value)' "
+        "WHERE name = 'prefs'");
+    raw.exec("CREATE TABLE hidden AS SELECT * FROM sqlite_master WHERE type = 'index'");
+    raw.exec("DELETE FROM sqlite_master WHERE type = 'index'");
+  }
+  {
+    RawFile raw(file());
+    raw.exec("INSERT INTO prefs VALUES ('level_general', 'int', 211)");
+  }
+  {
+    RawFile raw(file());
+    raw.exec("PRAGMA writable_schema=ON");
+    raw.exec(
+        "UPDATE sqlite_master SET sql = "
+        "'CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value)' WHERE name = "
+        "'prefs'");
+    raw.exec("INSERT INTO sqlite_master SELECT * FROM hidden");
+  }
+  {
+    RawFile raw(file());
+    raw.exec("DROP TABLE hidden");
+  }
+
+  engine::clear_log();
+  open();
+  EXPECT_EQ(log_lines_containing("damaged index"), 1) << engine::log_lines().front();
+  EXPECT_TRUE(damaged_copies(dir.path()).empty());
+  EXPECT_EQ(prefs->get_int("level_general"), 211);
+  EXPECT_EQ(prefs->get_int("coin"), 49988788);
+  prefs->set_int("level_general", 212);
+  prefs->set_int("coin", 49988790);
+  world->step();
+  world.reset();
+
+  RawFile raw(file());
+  EXPECT_EQ(raw.row_count(), 17);
+  EXPECT_EQ(raw.row("level_general"), "int:212");
+  EXPECT_EQ(raw.row("monster_type14"), "int:3");
+  engine::clear_log();
+  open();
+  EXPECT_EQ(prefs->get_int("level_general"), 212);
+  EXPECT_TRUE(engine::log_lines().empty()) << engine::log_lines().front();
 }
 
 }  // namespace

@@ -109,6 +109,26 @@ TEST_F(WebTest, SlowServerFailsAtTheTimeOutSetting) {
   EXPECT_NE(request->error().find("timed out"), std::string::npos) << request->error();
 }
 
+// libcurl takes a time-out of 0 ms for none at all: one under a millisecond
+// must still end a request to a server that never answers.
+TEST(WebTimeOut, UnderAMillisecondStillTimesOut) {
+  testing_support::TempDir dir;
+  auto settings = web_settings(dir.str());
+  settings.set("web.timeout_seconds", "0.0004");
+  World world(settings);
+  Web& web = world.service<Web>();
+  LoopbackServer server;
+  server.route("/silent", LoopbackServer::slow(8s));
+
+  auto request = web.get(server.url("/silent"));
+  ASSERT_TRUE(testing_support::step_until(world, [&] { return request->done(); }, 2s));
+  EXPECT_TRUE(request->failed());
+  EXPECT_NE(request->error().find("timed out"), std::string::npos) << request->error();
+  const auto blocking = web.fetch_blocking(server.url("/silent"));
+  EXPECT_FALSE(blocking.ok);
+  EXPECT_NE(blocking.error.find("timed out"), std::string::npos) << blocking.error;
+}
+
 TEST_F(WebTest, BodyOverTheSizeLimitFailsAndIsDropped) {
   server.route("/announced", LoopbackServer::large(5000, true));
   server.route("/streamed", LoopbackServer::large(5000, false));

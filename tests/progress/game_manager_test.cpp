@@ -1,3 +1,4 @@
+#include <climits>
 #include <map>
 #include <string>
 
@@ -141,6 +142,20 @@ TEST_F(GameManagerTest, DeveloperKeys) {
   world->step();
   EXPECT_EQ(gm.getlevel(), 0);
   EXPECT_EQ(gm.getcoin(), 0);
+}
+
+// At the top of the 32-bit range the keys leave the count and the level there.
+TEST_F(GameManagerTest, DeveloperKeysStopAtTheHighestCountAndLevel) {
+  boot();
+  auto& gm = *GameManager::instance;
+  gm.set_count_active_warrior(INT_MAX);
+  gm.setLevel(INT_MAX);
+  world->input().feed_key(engine::Key::M);
+  world->step();
+  world->input().feed_key(engine::Key::N);
+  world->step();
+  EXPECT_EQ(gm.get_count_active_warrior(), INT_MAX);
+  EXPECT_EQ(gm.getlevel(), INT_MAX);
 }
 
 TEST_F(GameManagerTest, StartAsksTheAdvertPackageToInitialiseOnce) {

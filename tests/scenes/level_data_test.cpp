@@ -1,3 +1,6 @@
+#include "scenes/level_data.h"
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -5,7 +8,6 @@
 
 #include "board/game_controller.h"
 #include "platform/log.h"
-#include "scenes/level_data.h"
 #include "support/level_world.h"
 #include "support/test_world.h"
 
@@ -72,6 +74,59 @@ TEST(LevelData, MistypedValuesKeepTheirDefaults) {
   EXPECT_EQ(board.cells[1].name, "cadre_1");
   EXPECT_EQ(board.cells[1].position, glm::vec3(0.0f));
   EXPECT_EQ(board.field_of_view, defaults.field_of_view);
+  engine::set_log_echo(true);
+}
+
+// Stats that would stall a battle (no damage), pass the 32-bit edges (a hit
+// worth 2^31) or loop an animation without end (a clip of 1e-30 s) are
+// refused when the data is read, with a line naming the file and the field.
+TEST(LevelData, UnitStatsOutsideTheirRangeAreRefusedNamingFileAndField) {
+  engine::set_log_echo(false);
+  engine::clear_log();
+  const auto parsed = engine::Json::parse(R"({
+    "monster": {
+      "clips": [{"state": "hit", "length": 1e-30}, {"state": "run", "length": 0.7}],
+      "levels": [{"damage": 0, "health": 2147483648, "hit_coin": 2147483648, "time_between_hit": 0},
+                 {"damage": 2.5, "health": -5, "hit_coin": "many"},
+                 {"damage": 40, "health": 200, "hit_coin": 60, "time_between_hit": 1.5}]
+    },
+    "warrior": {"levels": [{"damage": -3}]}
+  })");
+  ASSERT_TRUE(parsed.ok()) << parsed.error;
+  const game::UnitsSpec units = game::read_units(parsed.value, "data/units.json");
+  const game::UnitLevelSpec defaults;
+  ASSERT_EQ(units.monster.levels.size(), 3u);
+  ASSERT_EQ(units.warrior.levels.size(), 1u);
+  for (const char* line : {"data/units.json: monster level 1 damage: 0 is refused",
+                           "data/units.json: monster level 1 health: 2147483648 is refused",
+                           "data/units.json: monster level 1 hit_coin: 2147483648 is refused",
+                           "data/units.json: monster level 1 time_between_hit: 0 is refused",
+                           "data/units.json: monster level 2 damage: 2.5 is refused",
+                           "data/units.json: monster level 2 health: -5 is refused",
+                           "data/units.json: monster level 2 hit_coin: \"many\" is refused",
+                           "data/units.json: warrior level 1 damage: -3 is refused",
+                           "data/units.json: monster clip hit length: 1e-30 is refused"}) {
+    const auto& lines = engine::log_lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const std::string& l) { return l.starts_with(line); }),
+              1)
+        << line;
+  }
+  for (const game::UnitLevelSpec& level :
+       {units.monster.levels[0], units.monster.levels[1], units.warrior.levels[0]}) {
+    EXPECT_EQ(level.damage, defaults.damage);
+    EXPECT_EQ(level.health, defaults.health);
+    EXPECT_EQ(level.hit_coin, defaults.hit_coin);
+    EXPECT_EQ(level.time_between_hit, defaults.time_between_hit);
+  }
+  const game::UnitLevelSpec& kept = units.monster.levels[2];
+  EXPECT_EQ(kept.damage, 40);
+  EXPECT_EQ(kept.health, 200);
+  EXPECT_EQ(kept.hit_coin, 60);
+  EXPECT_EQ(kept.time_between_hit, 1.5f);
+  ASSERT_EQ(units.monster.clips.size(), 2u);
+  EXPECT_EQ(units.monster.clips[0].length, engine::AnimationClip{}.length);
+  EXPECT_EQ(units.monster.clips[1].length, 0.7f);
   engine::set_log_echo(true);
 }
 

@@ -1,19 +1,23 @@
 #include "support/process.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
 namespace testing_support {
 
-ProcessResult run_program(const std::string& program, const std::vector<std::string>& args) {
+ProcessResult run_program(const std::string& program, const std::vector<std::string>& args,
+                          std::chrono::milliseconds limit) {
   ProcessResult result;
   int fds[2];
   if (::pipe(fds) != 0) return result;
@@ -35,7 +39,18 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
     return result;
   }
   std::array<char, 4096> buffer{};
+  const auto give_up = std::chrono::steady_clock::now() + limit;
   for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        give_up - std::chrono::steady_clock::now());
+    pollfd watch{fds[0], POLLIN, 0};
+    const int ready = left.count() > 0 ? ::poll(&watch, 1, static_cast<int>(left.count())) : 0;
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) {
+      ::kill(pid, SIGKILL);
+      result.timed_out = true;
+      break;
+    }
     const ssize_t n = ::read(fds[0], buffer.data(), buffer.size());
     if (n <= 0) break;
     result.output.append(buffer.data(), static_cast<std::size_t>(n));

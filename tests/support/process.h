@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,10 +10,13 @@ namespace testing_support {
 struct ProcessResult {
   int exit_code = -1;  // -1 when it did not exit normally
   std::string output;  // standard output and standard error together
+  bool timed_out = false;  // killed after the time limit
 };
 
-// Runs a program with arguments (no shell) and waits for it.
-ProcessResult run_program(const std::string& program, const std::vector<std::string>& args);
+// Runs a program with arguments (no shell) and waits for it, killing it once
+// `limit` has passed: a test of a program that must not hang cannot hang.
+ProcessResult run_program(const std::string& program, const std::vector<std::string>& args,
+                          std::chrono::milliseconds limit = std::chrono::minutes(5));
 
 // The full path of a program found on PATH (as a shell would find it).
 std::optional<std::string> find_on_path(const std::string& name);
