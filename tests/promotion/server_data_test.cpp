@@ -120,7 +120,8 @@ class MoreGamesPanel : public ::testing::Test {
     for (const auto& entry : fs::recursive_directory_iterator(root.path())) {
       if (!entry.is_regular_file()) continue;
       const std::string name = fs::relative(entry.path(), root.path()).string();
-      if (name.starts_with("data/prefs.db")) continue;
+      // The store and the lock that keeps a second copy off the folder.
+      if (name.starts_with("data/prefs.db") || name == "data/prefs.lock") continue;
       files.insert(name);
     }
     return files;
