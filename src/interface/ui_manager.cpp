@@ -14,6 +14,7 @@
 #include "platform/log.h"
 #include "platform/world.h"
 #include "progress/game_manager.h"
+#include "rating/rate_box.h"
 
 namespace game {
 
@@ -258,6 +259,8 @@ engine::Routine UiManager::show_win_panel() {
   engine::set_shown(winpanel, true);
   engine::set_shown(ingame, false);
   request_interstitial();
+  // A won level is the happy moment to ask for a rating.
+  QX::RateBox::IncreaseEventCount();
 }
 
 engine::Routine UiManager::show_lose_panel() {
