@@ -167,9 +167,14 @@ void RateBox::Show() {
 
 void RateBox::SpawnRateBox() {
   engine::World& w = world();
+  const std::string_view style = template_name(rateBoxStyles);
+  if (style.empty()) {
+    engine::log("rating prompt: rateBoxStyles " +
+                std::to_string(static_cast<std::int32_t>(rateBoxStyles)) + " names no dialog");
+  }
   auto& resources = w.service<engine::Resources>();
   const engine::Template* canvas_recipe = resources.load("Canvas");
-  const engine::Template* dialog_recipe = resources.load(std::string(template_name(rateBoxStyles)));
+  const engine::Template* dialog_recipe = style.empty() ? nullptr : resources.load(std::string(style));
   if (canvas_recipe == nullptr || dialog_recipe == nullptr) {
     engine::log("rating prompt: the dialog cannot be built");
     return;
