@@ -241,7 +241,7 @@ SceneObject& banner_dialog(engine::World& world, SceneObject* parent) {
       element(world, "rate_header", frame.window, {0.5f, 1.0f}, {480.0f, 110.0f}, {0.0f, 0.0f});
   paint(band, look.rate, look.radius).raycast_target = false;
   title_and_message(world, frame, look, -27.0f, -140.0f, 440.0f);
-  star_row(world, frame.ui, frame.window, -20.0f, look.star_size);
+  star_row(world, frame.ui, frame.window, -40.0f, look.star_size);
   const glm::vec2 size{136.0f, 64.0f};
   answers(world, frame.ui, frame.window, look, rate_answer(size, {150.0f, 36.0f}),
           later_answer(size, {0.0f, 36.0f}), opt_out_answer(size, {-150.0f, 36.0f}));
