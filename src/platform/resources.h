@@ -19,7 +19,7 @@ class Resources : public Service {
   // Adds a template under its name; one of the same name is replaced.
   void add(Template recipe);
   // The template of that name, or null: a missing name is logged once
-  // ("no template named <name> in the resources").
+  // ("no template named <name> in the resources"). Valid until the next add.
   [[nodiscard]] const Template* load(const std::string& name);
   [[nodiscard]] bool has(const std::string& name) const;
 

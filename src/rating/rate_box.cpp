@@ -174,29 +174,25 @@ void RateBox::SpawnRateBox() {
   }
   auto& resources = w.service<engine::Resources>();
   const engine::Template* canvas_recipe = resources.load("Canvas");
-  const engine::Template* dialog_recipe = style.empty() ? nullptr : resources.load(std::string(style));
+  const engine::Template* dialog_recipe =
+      style.empty() ? nullptr : resources.load(std::string(style));
+  // Both are looked up before anything is built, so a missing one leaves nothing behind.
   if (canvas_recipe == nullptr || dialog_recipe == nullptr) {
     engine::log("rating prompt: the dialog cannot be built");
     return;
   }
-  // Copied before the dialog so that a missing template leaves nothing behind.
-  const engine::Template canvas_template = *canvas_recipe;
-  const engine::Template dialog_template = *dialog_recipe;
 
-  engine::SceneObject* canvas_object = w.instantiate(canvas_template);
+  engine::SceneObject* canvas_object = w.instantiate(*canvas_recipe);
   if (canvas_object == nullptr) return;
   auto* canvas = canvas_object->get_component<engine::Canvas>();
   if (canvas == nullptr) canvas = canvas_object->add_component<engine::Canvas>();
   canvas->sort_order = dialog_sort_order;
 
   if (w.find_object_of_type<engine::EventSystem>(true) == nullptr) {
-    if (const engine::Template* events = resources.load("EventSystem")) {
-      const engine::Template events_template = *events;
-      w.instantiate(events_template);
-    }
+    if (const engine::Template* events = resources.load("EventSystem")) w.instantiate(*events);
   }
 
-  engine::SceneObject* dialog = w.instantiate(dialog_template, canvas_object);
+  engine::SceneObject* dialog = w.instantiate(*dialog_recipe, canvas_object);
   if (dialog == nullptr) return;
   auto* ui = dialog->get_component<RateBoxUI>();
   if (ui == nullptr) {
@@ -252,8 +248,8 @@ void RateBox::OptOut() {
 void RateBox::remove_prompt() { world().destroy(&object()); }
 
 std::string RateBox::store_page() const {
-  return world().settings().address("store.url", "") + "/store/apps/details?id=" +
-         world().service<engine::System>().identifier();
+  return world().settings().address("store.url", "") +
+         "/store/apps/details?id=" + world().service<engine::System>().identifier();
 }
 
 std::string RateBox::mail_address(int rating) const {
@@ -285,8 +281,8 @@ void RateBox::IsNetworkAvailable(std::function<void(bool)> action) {
 
 engine::Routine RateBox::checkInternetConnection(std::function<void(bool)> action) {
   const std::string address = world().settings().address("net.check_url", "/probe.html");
-  const auto request =
-      co_await world().service<engine::Web>().get(address, engine::Web::Options{.keep_body = false});
+  const auto request = co_await world().service<engine::Web>().get(
+      address, engine::Web::Options{.keep_body = false});
   if (request->failed()) engine::log("rating prompt: no connection, " + request->describe());
   action(!request->failed());
 }

@@ -53,7 +53,7 @@ class RateBox : public engine::Component {
   std::string rateButton;
   std::string postponeButton;  // empty hides the later button
   float postponeCooldownInMinutes = 0.0f;
-  std::string optOutButton;  // empty hides the never button
+  std::string optOutButton;           // empty hides the never button
   bool showAfterUpdate = false;       // not read here
   bool showAfterUpdateOnIos = false;  // not read here
   bool showAfterUpdateOnAndroid = false;

@@ -117,7 +117,8 @@ SceneObject& answer(engine::World& world, QX::RateBoxUI& ui, SceneObject& window
 
 void answers(engine::World& world, QX::RateBoxUI& ui, SceneObject& window, const DialogLook& look,
              const Answer& rate, const Answer& later, const Answer& opt_out) {
-  ui.rateButton = answer(world, ui, window, look, rate, ui.rateText).get_component<engine::UiButton>();
+  ui.rateButton =
+      answer(world, ui, window, look, rate, ui.rateText).get_component<engine::UiButton>();
   ui.laterButton = &answer(world, ui, window, look, later, ui.laterText);
   ui.optOutButton = &answer(world, ui, window, look, opt_out, ui.optOutText);
 }
@@ -140,8 +141,8 @@ void star_row(engine::World& world, QX::RateBoxUI& ui, SceneObject& window, floa
   const engine::Ref<QX::RateBoxUI> dialog(&ui);
   for (int n = 1; n <= star_count; ++n) {
     const float x = -span * 0.5f + size * 0.5f + static_cast<float>(n - 1) * (size + gap);
-    auto& star = element(world, "star_" + std::to_string(n), window, {0.5f, 0.5f}, {size, size},
-                         {x, y});
+    auto& star =
+        element(world, "star_" + std::to_string(n), window, {0.5f, 0.5f}, {size, size}, {x, y});
     ui.stars.emplace_back(&paint(star, ui.emptyColor, 0.0f, "star"));
     star.add_component<engine::UiButton>()->on_click = [dialog, n] {
       if (dialog) dialog->Stars(n);
@@ -173,8 +174,8 @@ Frame dialog_frame(engine::World& world, SceneObject* parent, const DialogLook& 
   panel.add_component<engine::RectTransform>()->stretch();
   paint(panel, look.backdrop, 0.0f);
 
-  auto& window =
-      element(world, window_name, panel, look.window_anchor, look.window_size, look.window_position);
+  auto& window = element(world, window_name, panel, look.window_anchor, look.window_size,
+                         look.window_position);
   paint(window, look.window, look.radius);
   return {root, ui, window};
 }

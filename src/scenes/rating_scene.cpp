@@ -66,8 +66,8 @@ QX::RateBox& build_rate_box(engine::World& world) {
   box.includeGivenRating = s.get_flag("rating.include_given_rating", true);
 
   box.title = s.get("rating.title", "Enjoying Cadre Clash?");
-  box.message = s.get("rating.message",
-                      "Tap a star to rate the game.\nIt helps other commanders find us!");
+  box.message =
+      s.get("rating.message", "Tap a star to rate the game.\nIt helps other commanders find us!");
   box.rateButton = s.get("rating.rate_button", "Rate");
   box.postponeButton = s.get("rating.postpone_button", "Later");
   // A "later" keeps the prompt away for a day.

@@ -100,13 +100,27 @@ TEST(RatingWindow, TheWindowShowsTheRatingDialogWithFourStarsFilled) {
   const char* asan = std::getenv("ASAN_OPTIONS");
   const std::string asan_options = "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
                                    (asan != nullptr ? ":" : "") + "detect_leaks=0";
-  const auto run = testing_support::run_program(
-      "/usr/bin/env",
-      {"-u", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software",
-       asan_options, "xvfb-run", "-a", "-s", "-screen 0 600x1000x24",
-       testing_support::game_program(), "--data-dir", (dir.path() / "data").string(), "--settings",
-       (app_dir / "rating_dialog.settings").string(), "--fixed-step", "0.0166667", "--script",
-       (app_dir / "rating_dialog.txt").string(), "--screenshot-dir", shots.string()});
+  const auto run =
+      testing_support::run_program("/usr/bin/env", {"-u",
+                                                    "SDL_VIDEODRIVER",
+                                                    "SDL_AUDIODRIVER=dummy",
+                                                    "SDL_RENDER_DRIVER=software",
+                                                    asan_options,
+                                                    "xvfb-run",
+                                                    "-a",
+                                                    "-s",
+                                                    "-screen 0 600x1000x24",
+                                                    testing_support::game_program(),
+                                                    "--data-dir",
+                                                    (dir.path() / "data").string(),
+                                                    "--settings",
+                                                    (app_dir / "rating_dialog.settings").string(),
+                                                    "--fixed-step",
+                                                    "0.0166667",
+                                                    "--script",
+                                                    (app_dir / "rating_dialog.txt").string(),
+                                                    "--screenshot-dir",
+                                                    shots.string()});
   ASSERT_EQ(run.exit_code, 0) << run.output;
 
   const Picture shot(shots / "rating.png");

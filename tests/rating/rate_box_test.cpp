@@ -257,8 +257,8 @@ TEST_F(PromptRuns, AHardResetForgetsEveryAnswerAndTheVersion) {
   world->prefs().set_int(Prefs::OPTED_OUT, 1);
   world->prefs().set_int(Prefs::EVENT_COUNT, 4);
   RateBox::instance->HardResetPrefs();
-  for (const std::string& key :
-       {Prefs::SESSION_COUNT, Prefs::EVENT_COUNT, Prefs::RATED, Prefs::POSTPONED, Prefs::OPTED_OUT}) {
+  for (const std::string& key : {Prefs::SESSION_COUNT, Prefs::EVENT_COUNT, Prefs::RATED,
+                                 Prefs::POSTPONED, Prefs::OPTED_OUT}) {
     EXPECT_TRUE(world->prefs().has_key(key)) << key;
     EXPECT_EQ(int_pref(key), 0) << key;
   }

@@ -99,9 +99,8 @@ TEST_P(EveryLook, AnEmptyCaptionHidesItsButton) {
 
 TEST_P(EveryLook, EveryButtonIsAFingerWideOnScreenAndClearOfTheOthers) {
   open();
-  const std::vector<std::string> buttons{"star_1",     "star_2",      "star_3",
-                                         "star_4",     "star_5",      "rateButton",
-                                         "laterButton", "optOutButton"};
+  const std::vector<std::string> buttons{"star_1", "star_2",     "star_3",      "star_4",
+                                         "star_5", "rateButton", "laterButton", "optOutButton"};
   world->run_seconds(1.0);  // the window has popped up to its full size
   const engine::Rect window = points("rate_window");
   for (std::size_t i = 0; i < buttons.size(); ++i) {
@@ -111,8 +110,8 @@ TEST_P(EveryLook, EveryButtonIsAFingerWideOnScreenAndClearOfTheOthers) {
     EXPECT_TRUE(window.contains(a.min()) && window.contains(a.max())) << buttons[i];
     for (std::size_t j = i + 1; j < buttons.size(); ++j) {
       const engine::Rect b = points(buttons[j]);
-      const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x ||
-                         a.y + a.height <= b.y || b.y + b.height <= a.y;
+      const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
+                         b.y + b.height <= a.y;
       EXPECT_TRUE(apart) << buttons[i] << " and " << buttons[j];
     }
   }
@@ -149,7 +148,8 @@ TEST_F(PromptRuns, EveryShowBuildsAnotherCanvasAndDialogOverTheLastWithOneEventS
   world->run_seconds(0.5);
   const auto canvases = world->find_objects_of_type<engine::Canvas>();
   ASSERT_EQ(canvases.size(), 2u);
-  for (const engine::Canvas* canvas : canvases) EXPECT_EQ(canvas->sort_order, sort_order_of_dialogs);
+  for (const engine::Canvas* canvas : canvases)
+    EXPECT_EQ(canvas->sort_order, sort_order_of_dialogs);
   const auto both = world->find_objects_of_type<RateBoxUI>();
   ASSERT_EQ(both.size(), 2u);
   EXPECT_EQ(world->find_objects_of_type<engine::EventSystem>().size(), 1u);
@@ -169,12 +169,13 @@ TEST_F(PromptRuns, TheDialogsPanelKeepsTheTemplatesScaleUpToFullSizeAndTheRootIs
     launch([](RateBox&) {});
     auto& resources = world->service<engine::Resources>();
     const engine::Template made = *resources.load("RateBoxUI01");
-    resources.add({"RateBoxUI01", [made, c](engine::World& w, engine::SceneObject* parent)
-                                      -> engine::SceneObject& {
-                     engine::SceneObject& root = made.build(w, parent);
-                     root.set_local_scale(c.root);
-                     return root;
-                   }});
+    resources.add(
+        {"RateBoxUI01",
+         [made, c](engine::World& w, engine::SceneObject* parent) -> engine::SceneObject& {
+           engine::SceneObject& root = made.build(w, parent);
+           root.set_local_scale(c.root);
+           return root;
+         }});
     RateBox::Show();
     engine::SceneObject& root = dialog().object();
     EXPECT_EQ(root.local_scale(), glm::vec3(1.0f, 1.0f, 0.0f));

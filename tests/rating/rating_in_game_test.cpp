@@ -24,8 +24,9 @@ using game::QX::RateBoxUI;
 using testing_support::click;
 
 // The game from its first scene, with the prompt's values changed by settings.
-std::unique_ptr<engine::World> start_game(const std::string& data_dir,
-                                          std::initializer_list<std::pair<const char*, const char*>> values) {
+std::unique_ptr<engine::World> start_game(
+    const std::string& data_dir,
+    std::initializer_list<std::pair<const char*, const char*>> values) {
   engine::Settings settings = testing_support::headless_settings(data_dir);
   settings.set("rating.show_on_alternate_sessions", "false");
   settings.set("rating.require_internet_connection", "false");
@@ -62,9 +63,9 @@ TEST(RatingInGame, ThePromptOfTheFirstSceneAsksOverTheLevelSceneAndOutlivesItsLo
   ASSERT_TRUE(click(*world, "star_5"));
   engine::clear_log();
   ASSERT_TRUE(click(*world, "rateButton"));
-  EXPECT_EQ(engine::log_count(
-                "open url http://127.0.0.1:8765/store/apps/details?id=com.cadreclash.game"),
-            1);
+  EXPECT_EQ(
+      engine::log_count("open url http://127.0.0.1:8765/store/apps/details?id=com.cadreclash.game"),
+      1);
 
   // The first scene again brings a second prompt, which goes at once.
   world->load_scene(game::start_scene_name);
