@@ -18,4 +18,13 @@ env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
   tail -5 "$data/log.txt" >&2
   exit 1
 }
+# A rating dialog over the first level (tests/app/rating_dialog.txt).
+env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
+  xvfb-run -a -s "-screen 0 600x1000x24" \
+  build/release/cadre-clash --data-dir "$data/rating" --settings tests/app/rating_dialog.settings \
+  --fixed-step 0.0166667 --script tests/app/rating_dialog.txt --screenshot-dir docs/screenshots \
+  >"$data/rating-log.txt" 2>&1 || {
+  tail -5 "$data/rating-log.txt" >&2
+  exit 1
+}
 ls -l docs/screenshots/*.png

@@ -78,6 +78,52 @@ void Animator::fire_events_between(const AnimationClip& clip, float from, float 
 }
 
 void Animator::advance(float dt) {
+  advance_clip(dt);
+  pose_scale_tracks();
+}
+
+namespace {
+SceneObject* descendant(SceneObject& root, const std::string& path) {
+  SceneObject* at = &root;
+  std::size_t from = 0;
+  while (at != nullptr && from < path.size()) {
+    const std::size_t slash = std::min(path.find('/', from), path.size());
+    at = at->find_child(std::string_view(path).substr(from, slash - from));
+    from = slash + 1;
+  }
+  return at;
+}
+
+glm::vec3 scale_at(const std::vector<ScaleKey>& keys, float t) {
+  if (t <= keys.front().time) return keys.front().scale;
+  for (std::size_t i = 1; i < keys.size(); ++i) {
+    const ScaleKey& a = keys[i - 1];
+    const ScaleKey& b = keys[i];
+    if (t > b.time) continue;
+    const float span = b.time - a.time;
+    return span > 0.0f ? glm::mix(a.scale, b.scale, (t - a.time) / span) : b.scale;
+  }
+  return keys.back().scale;
+}
+}  // namespace
+
+void Animator::pose_scale_tracks() {
+  const AnimationClip* clip = current_clip();
+  if (clip == nullptr || object().destroy_pending()) return;
+  for (const ScaleTrack& track : clip->scale_tracks) {
+    if (track.keys.empty()) continue;
+    SceneObject* target = descendant(object(), track.path);
+    if (target == nullptr) {
+      if (reported_.insert("track:" + track.path).second) {
+        log("no object " + track.path + " under " + object().name + " for a scale track");
+      }
+      continue;
+    }
+    target->set_local_scale(scale_at(track.keys, time_));
+  }
+}
+
+void Animator::advance_clip(float dt) {
   if (!(dt > 0.0f)) dt = 0.0f;
   const AnimationClip* clip = current_clip();
   if (clip == nullptr) return;

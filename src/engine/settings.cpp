@@ -31,6 +31,13 @@ double Settings::get_number(const std::string& key, double fallback) const {
   return value;
 }
 
+bool Settings::get_flag(const std::string& key, bool fallback) const {
+  const std::string text = get(key);
+  if (text == "true" || text == "1" || text == "yes" || text == "on") return true;
+  if (text == "false" || text == "0" || text == "no" || text == "off") return false;
+  return fallback;
+}
+
 void Settings::set(const std::string& key, const std::string& value) { values[key] = value; }
 
 std::string Settings::address(const std::string& key, const std::string& path) const {

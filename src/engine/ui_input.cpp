@@ -13,6 +13,8 @@ void UiButton::bind(Component& component, std::string operation_name) {
 
 void UiButton::awake() { world().service<UiSystem>(); }
 
+void EventSystem::awake() { world().service<UiSystem>(); }
+
 void UiButton::click() {
   ++clicks_;
   if (on_click) {

@@ -320,21 +320,44 @@ void Web::on_deliver() {
   }
 }
 
-std::string escape_url(const std::string& value) {
+namespace {
+bool is_alphanumeric(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+void append_percent(std::string& out, unsigned char c) {
   static constexpr char kHex[] = "0123456789ABCDEF";
+  out += '%';
+  out += kHex[c >> 4];
+  out += kHex[c & 0x0F];
+}
+}  // namespace
+
+std::string escape_url(const std::string& value) {
   std::string escaped;
   escaped.reserve(value.size());
   for (const char ch : value) {
     const auto c = static_cast<unsigned char>(ch);
-    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                            (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
-                            c == '~';
-    if (unreserved) {
+    if (is_alphanumeric(c) || c == '-' || c == '.' || c == '_' || c == '~') {
       escaped += ch;
     } else {
-      escaped += '%';
-      escaped += kHex[c >> 4];
-      escaped += kHex[c & 0x0F];
+      append_percent(escaped, c);
+    }
+  }
+  return escaped;
+}
+
+std::string escape_form(const std::string& value) {
+  std::string escaped;
+  escaped.reserve(value.size());
+  for (const char ch : value) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (is_alphanumeric(c) || c == '*' || c == '-' || c == '.' || c == '_') {
+      escaped += ch;
+    } else if (c == ' ') {
+      escaped += '+';
+    } else {
+      append_percent(escaped, c);
     }
   }
   return escaped;

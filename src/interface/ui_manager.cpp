@@ -15,6 +15,7 @@
 #include "platform/saturating.h"
 #include "platform/world.h"
 #include "progress/game_manager.h"
+#include "rating/rate_box.h"
 
 namespace game {
 
@@ -264,6 +265,8 @@ engine::Routine UiManager::show_win_panel() {
   engine::set_shown(winpanel, true);
   engine::set_shown(ingame, false);
   request_interstitial();
+  // A won level is the happy moment to ask for a rating.
+  QX::RateBox::IncreaseEventCount();
 }
 
 engine::Routine UiManager::show_lose_panel() {

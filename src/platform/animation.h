@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "platform/object.h"
 #include "platform/service.h"
 
@@ -19,12 +21,26 @@ struct AnimationEvent {
   std::string operation;
 };
 
+// A scale curve of a clip: the local scale of the controller's object or of
+// one of its descendants, named by a path of child names joined by '/' (empty
+// for the object itself). Linear between keys, held before the first key and
+// after the last (a dialog popping up or shrinking away).
+struct ScaleKey {
+  float time = 0.0f;  // seconds into the clip
+  glm::vec3 scale{1.0f};
+};
+struct ScaleTrack {
+  std::string path;
+  std::vector<ScaleKey> keys;  // in rising time
+};
+
 // One state of an animation controller.
 struct AnimationClip {
   std::string state;
   float length = 1.0f;  // seconds
   bool loop = false;
   std::vector<AnimationEvent> events;
+  std::vector<ScaleTrack> scale_tracks;
 };
 
 // The animation controller of a unit. The renderer poses the unit from the
@@ -66,10 +82,13 @@ class Animator : public Component {
   // Full cycles a looping clip has completed since it was played.
   [[nodiscard]] int completed_cycles() const { return cycles_; }
 
-  // Called by the AnimationSystem at frame step 6.
+  // Called by the AnimationSystem at frame step 6: moves the clip on, fires
+  // its events and poses its scale tracks.
   void advance(float dt);
 
  private:
+  void advance_clip(float dt);
+  void pose_scale_tracks();
   void fire_events_between(const AnimationClip& clip, float from, float to, bool include_from);
 
   std::string current_ = "idle";

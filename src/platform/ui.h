@@ -217,4 +217,11 @@ class UiSystem : public Service {
   std::uint64_t last_frame_ = 0;
 };
 
+// The scene's input dispatcher for the interface: an object that carries it
+// makes sure presses reach buttons even before any button has woken.
+class EventSystem : public Component {
+ public:
+  void awake() override;
+};
+
 }  // namespace engine

@@ -115,4 +115,9 @@ class Web : public Service {
 // putting a value into a query string or a path segment.
 [[nodiscard]] std::string escape_url(const std::string& value);
 
+// Escapes a value the way web forms send it (application/x-www-form-urlencoded):
+// UTF-8 bytes, letters, digits and "*-._" kept, a space written as "+", every
+// other byte as %XX.
+[[nodiscard]] std::string escape_form(const std::string& value);
+
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "progress/game_manager.h"
 #include "scenes/level_data.h"
 #include "scenes/level_scene.h"
+#include "scenes/rating_scene.h"
 #include "scenes/sound_bank.h"
 #include "scenes/ui_layout.h"
 #include "startup/start_screen.h"
@@ -20,6 +21,7 @@ void build_start_scene(engine::World& world) {
   manager.add_component<GameManager>();
   world.create_object("SoundManager").add_component<SoundManager>()->sounds = named_sounds();
   build_remote_ads(world, read_ui_layout(asset_dir_of(world.settings())).remote_ads);
+  build_rate_box(world);
   world.create_object("StartScreen").add_component<StartScreen>()->scene_to_load = level_scene_index;
 }
 }  // namespace

@@ -41,7 +41,8 @@ TEST(HeadlessRunner, FreshDataFolderHoldsExactlyTheFirstRunKeys) {
   const auto run = run_program(game_program(), {"--headless", "--data-dir", dir.str(), "--frames", "5"});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   ASSERT_TRUE(std::filesystem::exists(dir.path() / "prefs.db"));
-  EXPECT_EQ(stored_key_count(dir.path() / "prefs.db"), 9 + 2 + 30);
+  // The progress keys and the rating prompt's version seen and session count.
+  EXPECT_EQ(stored_key_count(dir.path() / "prefs.db"), 9 + 2 + 30 + 2);
   engine::World world(testing_support::headless_settings(dir.str()));
   auto& prefs = world.prefs();
   // 9 integers, 2 strings and two keys for each of the 15 cells.

@@ -1,0 +1,144 @@
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+#include "platform/ui.h"
+#include "platform/world.h"
+#include "rating/rate_box_ui.h"
+#include "scenes/scenes.h"
+#include "support/process.h"
+#include "support/test_world.h"
+
+namespace {
+
+const std::filesystem::path app_dir = std::filesystem::path(CADRE_SOURCE_DIR) / "tests/app";
+
+bool on_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    if (!dir.empty() && ::access((std::filesystem::path(dir) / name).c_str(), X_OK) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+struct Picture {
+  explicit Picture(const std::filesystem::path& path) {
+    unsigned char* data = stbi_load(path.string().c_str(), &width, &height, nullptr, 3);
+    if (data == nullptr) return;
+    pixels.assign(data, data + static_cast<std::size_t>(width) * height * 3);
+    stbi_image_free(data);
+  }
+  // The colour at a point, 0..1 a channel.
+  [[nodiscard]] glm::vec3 at(glm::vec2 p) const {
+    const auto x = static_cast<std::size_t>(p.x);
+    const auto y = static_cast<std::size_t>(p.y);
+    const unsigned char* px = &pixels[(y * static_cast<std::size_t>(width) + x) * 3];
+    return glm::vec3(px[0], px[1], px[2]) / 255.0f;
+  }
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> pixels;
+};
+
+bool near(glm::vec3 seen, glm::vec4 expected, float tolerance = 0.08f) {
+  const glm::vec3 d = glm::abs(seen - glm::vec3(expected));
+  return d.x < tolerance && d.y < tolerance && d.z < tolerance;
+}
+
+// The same run headless: where the dialog's parts are and how they are coloured.
+struct Layout {
+  std::vector<engine::Rect> stars;
+  engine::Rect window;
+  glm::vec4 filled{0.0f};
+  glm::vec4 empty{0.0f};
+  glm::vec4 window_color{0.0f};
+};
+
+Layout headless_layout() {
+  testing_support::TempDir dir;
+  engine::Settings settings = testing_support::headless_settings(dir.str());
+  EXPECT_FALSE(settings.read_file((app_dir / "rating_dialog.settings").string()));
+  engine::World world(settings);
+  game::register_scenes(world);
+  world.load_scene(game::start_scene_name);
+  world.run_seconds(1.5);
+  Layout layout;
+  const auto* ui = world.find_object_of_type<game::QX::RateBoxUI>();
+  EXPECT_NE(ui, nullptr);
+  if (ui == nullptr) return layout;
+  for (int n = 1; n <= 5; ++n) {
+    layout.stars.push_back(*engine::screen_rect(*world.find_object("star_" + std::to_string(n))));
+  }
+  engine::SceneObject& window = *world.find_object("rate_window");
+  layout.window = *engine::screen_rect(window);
+  layout.window_color = window.get_component<engine::UiImage>()->color;
+  layout.filled = ui->filledColor;
+  layout.empty = ui->emptyColor;
+  return layout;
+}
+
+TEST(RatingWindow, TheWindowShowsTheRatingDialogWithFourStarsFilled) {
+  if (!on_path("xvfb-run"))
+    GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb), so no window can open here";
+  testing_support::TempDir dir;
+  const std::filesystem::path shots = dir.path() / "shots";
+  // As the window's smoke test runs it: SDL's software renderer on Xvfb, no
+  // sound, and no leak check for the X client libraries.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asan_options = "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
+                                   (asan != nullptr ? ":" : "") + "detect_leaks=0";
+  const auto run =
+      testing_support::run_program("/usr/bin/env", {"-u",
+                                                    "SDL_VIDEODRIVER",
+                                                    "SDL_AUDIODRIVER=dummy",
+                                                    "SDL_RENDER_DRIVER=software",
+                                                    asan_options,
+                                                    "xvfb-run",
+                                                    "-a",
+                                                    "-s",
+                                                    "-screen 0 600x1000x24",
+                                                    testing_support::game_program(),
+                                                    "--data-dir",
+                                                    (dir.path() / "data").string(),
+                                                    "--settings",
+                                                    (app_dir / "rating_dialog.settings").string(),
+                                                    "--fixed-step",
+                                                    "0.0166667",
+                                                    "--script",
+                                                    (app_dir / "rating_dialog.txt").string(),
+                                                    "--screenshot-dir",
+                                                    shots.string()});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+
+  const Picture shot(shots / "rating.png");
+  ASSERT_EQ(shot.width, 540);
+  ASSERT_EQ(shot.height, 960);
+  const Layout layout = headless_layout();
+  ASSERT_EQ(layout.stars.size(), 5u);
+  for (int n = 0; n < 5; ++n) {
+    const glm::vec3 seen = shot.at(layout.stars[static_cast<std::size_t>(n)].center());
+    EXPECT_TRUE(near(seen, n < 4 ? layout.filled : layout.empty))
+        << "star " << n + 1 << ": " << seen.x << " " << seen.y << " " << seen.z;
+  }
+  // The window's face between its title and its stars, and the dimmed game around it.
+  const engine::Rect w = layout.window;
+  const glm::vec3 face = shot.at({w.x + 20.0f, w.center().y});
+  EXPECT_TRUE(near(face, layout.window_color)) << face.x << " " << face.y << " " << face.z;
+  const glm::vec3 outside = shot.at({w.x * 0.5f, w.center().y});
+  EXPECT_LT(outside.x + outside.y + outside.z, 1.2f) << "the backdrop dims the game";
+}
+
+}  // namespace
