@@ -15,6 +15,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/system.h"
+#include "platform/web.h"
 #include "platform/world.h"
 #include "render/scene_painter.h"
 #include "scenes/scenes.h"
@@ -239,6 +240,9 @@ int run_desktop(const Options& options) {
         exit_code = 3;
         break;
       }
+      // On the fixed clock a frame may take far less than its step; one with a
+      // request in flight waits up to its step for the network, as headless.
+      if (!settings.real_clock) world.service<engine::Web>().wait_for_progress(settings.fixed_step);
       const auto t0 = std::chrono::steady_clock::now();
       world.step();
       const auto t1 = std::chrono::steady_clock::now();
