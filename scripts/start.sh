@@ -12,4 +12,4 @@ cmake --build --preset release --target cadre-clash cadre-remote-server -- -j"$(
 # it stops when the game ends (also on a crash or Ctrl-C).
 source scripts/content-server.sh
 start_content_server build/release/tools/cadre-remote-server
-build/release/cadre-clash --set remote.base_url="$content_server_url" "$@"
+run_game build/release/cadre-clash --set remote.base_url="$content_server_url" "$@"
