@@ -238,10 +238,9 @@ int main(int argc, char** argv) {
   });
 
   const std::string host = "127.0.0.1";
-  const int bound = port == 0 ? server.bind_to_any_port(host)
-                              : (server.bind_to_port(host, static_cast<int>(port))
-                                     ? static_cast<int>(port)
-                                     : -1);
+  const int bound =
+      port == 0 ? server.bind_to_any_port(host)
+                : (server.bind_to_port(host, static_cast<int>(port)) ? static_cast<int>(port) : -1);
   if (bound <= 0) {
     std::cerr << "cannot listen on 127.0.0.1:" << port << "\n";
     return 1;

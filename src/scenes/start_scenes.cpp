@@ -70,8 +70,8 @@ void build_splash_scene(engine::World& world) {
   // scene never opens before the configuration is applied.
   engine::SceneObject* after_loading = ui.find("Loading1");
   world.create_object("GameManager", after_loading).add_component<GameManager>();
-  auto* splash = world.create_object("SplashSceneManager", after_loading)
-                     .add_component<SplashSceneManager>();
+  auto* splash =
+      world.create_object("SplashSceneManager", after_loading).add_component<SplashSceneManager>();
   splash->game_scene_index = level_scene_index;
   splash->check_address = settings.address("net.check_url", "/probe.html");
   splash->txtloading = ui.find("txtloading");

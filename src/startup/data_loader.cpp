@@ -26,8 +26,8 @@ int saturate(double number, const std::string& written, std::string* note) {
   constexpr double lowest = std::numeric_limits<int>::min();
   constexpr double highest = std::numeric_limits<int>::max();
   if (whole >= lowest && whole <= highest) return static_cast<int>(whole);
-  const int saturated = whole < lowest ? std::numeric_limits<int>::min()
-                                       : std::numeric_limits<int>::max();
+  const int saturated =
+      whole < lowest ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
   if (note != nullptr) {
     *note = "adscounter " + written + " is out of range, read as " + std::to_string(saturated);
   }

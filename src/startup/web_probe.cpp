@@ -12,8 +12,8 @@ constexpr double default_probe_timeout_seconds = 2.0;
 }  // namespace
 
 std::string get_html_from_uri(engine::World& world, const std::string& resource) {
-  double timeout = world.settings().get_number("net.probe_timeout_seconds",
-                                               default_probe_timeout_seconds);
+  double timeout =
+      world.settings().get_number("net.probe_timeout_seconds", default_probe_timeout_seconds);
   if (!std::isfinite(timeout) || timeout <= 0.0) timeout = default_probe_timeout_seconds;
   const engine::BlockingResponse response =
       world.service<engine::Web>().fetch_blocking(resource, timeout);

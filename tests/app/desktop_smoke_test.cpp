@@ -206,7 +206,8 @@ TEST_F(DesktopSmoke, TheWindowPlaysALevelAndEachScreenshotShowsItsStep) {
   // loading bar's track under the words.
   const Screenshot splash(shots / "splash.png");
   ASSERT_TRUE(splash.loaded());
-  EXPECT_TRUE(same_hue(splash.at({12.0f, 12.0f}), {0x1B / 255.0f, 0x22 / 255.0f, 0x38 / 255.0f, 1.0f}, 0.03f))
+  EXPECT_TRUE(same_hue(splash.at({12.0f, 12.0f}),
+                       {0x1B / 255.0f, 0x22 / 255.0f, 0x38 / 255.0f, 1.0f}, 0.03f))
       << splash.at({12.0f, 12.0f});
   const Rgb track = splash.at({400.0f, 960.0f * 0.7f});
   EXPECT_LT(track.r + track.g + track.b, 90.0f) << track;

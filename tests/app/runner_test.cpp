@@ -41,8 +41,9 @@ TEST(HeadlessRunner, FreshDataFolderHoldsExactlyTheFirstRunKeys) {
   ASSERT_GT(server.port(), 0);
   // From the splash, through the configuration's four seconds and the
   // connection check, into the level scene.
-  const auto run = run_program(game_program(), {"--headless", "--data-dir", dir.str(), "--set",
-                                                "remote.base_url=" + server.url(), "--frames", "400"});
+  const auto run =
+      run_program(game_program(), {"--headless", "--data-dir", dir.str(), "--set",
+                                   "remote.base_url=" + server.url(), "--frames", "400"});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_NE(run.output.find("go Main"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("advert network started: banner cadre-banner-remote-0001"),
@@ -111,8 +112,8 @@ TEST(HeadlessRunner, ScriptedKeyActsInTheGame) {
   testing_support::TempDir dir;
   const std::string script = (dir.path() / "rich.txt").string();
   std::ofstream(script) << "# the developer key U fills the purse\nwait 2\nkey U\nwait 2\n";
-  const auto run = run_program(
-      game_program(), {"--headless", "--data-dir", dir.str(), "--set", no_server(), "--script", script});
+  const auto run = run_program(game_program(), {"--headless", "--data-dir", dir.str(), "--set",
+                                                no_server(), "--script", script});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   engine::World world(testing_support::headless_settings(dir.str()));
   EXPECT_EQ(world.prefs().get_int("coin"), 50000000);

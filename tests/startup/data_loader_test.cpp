@@ -13,8 +13,8 @@
 #include "platform/json.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"
-#include "startup/json_helper.h"
 #include "start_fixture.h"
+#include "startup/json_helper.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ TEST(DataLoader, AppliesTheConfigurationAndShowsWhatFollowsFourSecondsAfterTheDo
   run.world->load_scene(game::splash_scene_name);
   EXPECT_TRUE(shown(*run.world, "Loading")) << "the loading indicator shows from the first frame";
   EXPECT_FALSE(shown(*run.world, "Loading1"));
-  ASSERT_TRUE(testing_support::step_until(
-      *run.world, [] { return game::DataLoader::alreadyloaded; }));
+  ASSERT_TRUE(
+      testing_support::step_until(*run.world, [] { return game::DataLoader::alreadyloaded; }));
   const double applied_at = run.world->time();
 
   EXPECT_EQ(facade().admobid, "a");
@@ -103,14 +103,16 @@ TEST(DataLoader, AdscounterAsTextAndIdentifiersOverTheCapArriveThroughTheDownloa
                     std::string(255, 'y') + R"("})");
   StartWorld run(server.url(""));
   run.world->load_scene(game::splash_scene_name);
-  ASSERT_TRUE(testing_support::step_until(
-      *run.world, [] { return game::DataLoader::alreadyloaded; }));
+  ASSERT_TRUE(
+      testing_support::step_until(*run.world, [] { return game::DataLoader::alreadyloaded; }));
   EXPECT_EQ(facade().adscounter, 12);
   EXPECT_EQ(facade().admobinter, std::string(256, 'z'));
   // A two-byte character is kept whole: 2 + 254 bytes.
   EXPECT_EQ(facade().admobid, "\xc3\xa9" + std::string(254, 'y'));
   EXPECT_EQ(facade().admobbanner, "") << "a missing identifier overwrites the facade's own";
-  EXPECT_EQ(engine::log_count("remote configuration: admobinter is 300 bytes long, kept its first 256"), 1);
+  EXPECT_EQ(
+      engine::log_count("remote configuration: admobinter is 300 bytes long, kept its first 256"),
+      1);
   EXPECT_FALSE(run.world->prefs().has_key("version")) << "no version given, none recorded";
 }
 
@@ -150,7 +152,9 @@ TEST(DataLoader, TheProbeKeepsEightyCharactersOfA2xxPageAndNothingElse) {
   EXPECT_EQ(loader.GetHtmlFromUri(server.url("/empty")), std::string(80, '\0'));
   EXPECT_EQ(loader.GetHtmlFromUri(server.url("/odd")), "");
   EXPECT_EQ(loader.GetHtmlFromUri(server.url("/missing")), "");
-  EXPECT_EQ(loader.GetHtmlFromUri("http://127.0.0.1:" + std::to_string(testing_support::unused_port())), "");
+  EXPECT_EQ(
+      loader.GetHtmlFromUri("http://127.0.0.1:" + std::to_string(testing_support::unused_port())),
+      "");
   EXPECT_EQ(loader.GetHtmlFromUri("not an address"), "");
 }
 
@@ -164,7 +168,8 @@ void json_fields(engine::JsonFields& fields, Card& card) {
 }
 
 TEST(JsonHelper, ReadsABareArrayOfRecordsInOrder) {
-  const auto cards = game::JsonHelper::GetArray<Card>(R"([{"name":"knight","level":2},{"name":"archer","level":5,"extra":1}])");
+  const auto cards = game::JsonHelper::GetArray<Card>(
+      R"([{"name":"knight","level":2},{"name":"archer","level":5,"extra":1}])");
   ASSERT_EQ(cards.size(), 2u);
   EXPECT_EQ(cards[0].name, "knight");
   EXPECT_EQ(cards[0].level, 2);
@@ -209,9 +214,8 @@ TEST(DataLoader, HostileConfigurationsAndServersStillReachTheReadyState) {
       {"probe never answered", LoopbackServer::silent(), json(abcd_config), 2s, "no internet "},
       {"probe trickles", LoopbackServer::trickled("<html>up</html>", 1s), json(abcd_config), 2s,
        "no internet "},
-      {"probe refused", LoopbackServer::closed(), json(abcd_config), 1s, "no internet "},
-      {"probe status 299", LoopbackServer::text("odd", 299), json(abcd_config), 1s,
-       "no internet "},
+      {"probe hung up", LoopbackServer::closed(), json(abcd_config), 1s, "no internet "},
+      {"probe status 299", LoopbackServer::text("odd", 299), json(abcd_config), 1s, "no internet "},
   };
   for (const Hostile& c : cases) {
     LoopbackServer server;
@@ -272,9 +276,8 @@ TEST(DataLoader, AnEmptyConfigurationAddressIsReportedAndTheScreenGoesOn) {
     bare->Loading1 = &next;
   });
   empty.world->load_scene("bare");
-  ASSERT_TRUE(testing_support::step_until(*empty.world, [&] {
-    return empty.world->find_object("Loading1")->active_self();
-  }));
+  ASSERT_TRUE(testing_support::step_until(
+      *empty.world, [&] { return empty.world->find_object("Loading1")->active_self(); }));
   EXPECT_EQ(engine::log_count(" ads empty"), 1);
   EXPECT_FALSE(game::DataLoader::alreadyloaded);
 }

@@ -5,10 +5,10 @@
 
 #include "platform/input.h"
 #include "platform/ui.h"
+#include "start_fixture.h"
 #include "startup/connection_screen.h"
 #include "startup/main_canvas.h"
 #include "startup/splash_scene_manager.h"
-#include "start_fixture.h"
 
 namespace {
 
@@ -46,8 +46,8 @@ TEST(SplashScreen, WithoutAConnectionThePopupSaysSoAndOnlyQuitting) {
   const std::string base = "http://127.0.0.1:" + std::to_string(testing_support::unused_port());
   StartWorld run(base);
   run.world->load_scene(game::splash_scene_name);
-  ASSERT_TRUE(testing_support::step_until(
-      *run.world, [&] { return shown(*run.world, "panelpopupnoconx"); }));
+  ASSERT_TRUE(testing_support::step_until(*run.world,
+                                          [&] { return shown(*run.world, "panelpopupnoconx"); }));
   EXPECT_EQ(check_lines(), (std::vector<std::string>{"Error", "Internet Not Available"}));
   const std::string words = testing_support::label_text(*run.world, "popup_message");
   EXPECT_NE(words.find("needs an internet connection"), std::string::npos) << words;
@@ -132,9 +132,8 @@ TEST(SplashScreen, ACheckAnsweredAfterThePlayerWentOnLeavesTheLevelAlone) {
   run.world->step();
   ASSERT_EQ(run.world->active_scene_index(), game::level_scene_index);
   const int loads = run.world->scene_loads();
-  ASSERT_TRUE(testing_support::step_until(*run.world, [] {
-    return engine::log_count("Success") == 1;
-  }));
+  ASSERT_TRUE(
+      testing_support::step_until(*run.world, [] { return engine::log_count("Success") == 1; }));
   run.world->run_frames(3);
   EXPECT_EQ(run.world->scene_loads(), loads);
   EXPECT_EQ(engine::log_count("go Main"), 0);

@@ -41,7 +41,8 @@ class StartWorld {
     return testing_support::shown(*world, "Loading1") && !testing_support::shown(*world, "Loading");
   }
   bool step_until_ready(std::chrono::milliseconds limit = 5s) {
-    return testing_support::step_until(*world, [this] { return ready(); }, limit);
+    return testing_support::step_until(
+        *world, [this] { return ready(); }, limit);
   }
   bool step_until_scene(int index, std::chrono::milliseconds limit = 5s) {
     return testing_support::step_until(
