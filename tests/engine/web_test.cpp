@@ -367,6 +367,7 @@ TEST_F(RemoteServerTest, NothingOutsideTheFolderIsServed) {
       "GET /outside/secret.txt HTTP/1.1",  "GET /secret-link.txt HTTP/1.1",
       "GET /.. HTTP/1.1",                  "GET /%00 HTTP/1.1",
       "GET secret.txt HTTP/1.1",           "POST /config.json HTTP/1.1",
+      "GET /" + std::string(10000, 'a') + " HTTP/1.1",
   };
   for (const std::string& line : lines) {
     const std::string reply = raw_request(tool.port(), line);
