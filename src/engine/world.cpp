@@ -148,7 +148,7 @@ void World::wake_tree(SceneObject& object) {
   // that survives loads becomes a root), so the children are taken first.
   const std::vector<SceneObject*> children = object.children_;
   for (SceneObject* child : children) {
-    if (child->parent_ == &object) wake_tree(*child);
+    if (child->active_in_hierarchy()) wake_tree(*child);
   }
 }
 
