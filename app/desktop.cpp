@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/system.h"
+#include "platform/web.h"
 #include "platform/world.h"
 #include "render/scene_painter.h"
 #include "scenes/scenes.h"
@@ -43,21 +45,27 @@ std::optional<engine::Key> key_of(SDL_Keycode code) {
 
 // Per-frame times, written as CSV at the end of the run: the world's step,
 // building the picture, and handing it to the screen (where a GPU driver
-// finishes its drawing, and v-sync waits).
+// finishes its drawing, and v-sync waits); then the scene drawn and the
+// moment the frame was on screen, in milliseconds of the system's monotonic
+// clock, which other processes read too (start-up timing).
 class FrameStats {
  public:
   struct Row {
     double logic_ms;
     double draw_ms;
     double present_ms;
+    int scene;
+    double shown_at_ms;
   };
   void add(Row row) { rows_.push_back(row); }
   bool write(const std::string& path) const {
     std::ofstream out(path);
-    out << "frame,logic_ms,draw_ms,present_ms\n";
+    out << "frame,logic_ms,draw_ms,present_ms,scene,shown_at_ms\n";
+    out << std::fixed << std::setprecision(3);
     for (std::size_t i = 0; i < rows_.size(); ++i) {
       const Row& r = rows_[i];
-      out << i << "," << r.logic_ms << "," << r.draw_ms << "," << r.present_ms << "\n";
+      out << i << "," << r.logic_ms << "," << r.draw_ms << "," << r.present_ms << "," << r.scene
+          << "," << r.shown_at_ms << "\n";
     }
     out.flush();
     return static_cast<bool>(out);
@@ -246,6 +254,9 @@ int run_desktop(const Options& options) {
         exit_code = 3;
         break;
       }
+      // On the fixed clock a frame may take far less than its step; one with a
+      // request in flight waits up to its step for the network, as headless.
+      if (!settings.real_clock) world.service<engine::Web>().wait_for_progress(settings.fixed_step);
       const auto t0 = std::chrono::steady_clock::now();
       world.step();
       const auto t1 = std::chrono::steady_clock::now();
@@ -260,7 +271,8 @@ int run_desktop(const Options& options) {
       const auto t3 = std::chrono::steady_clock::now();
       ++frames;
       using ms = std::chrono::duration<double, std::milli>;
-      stats.add({ms(t1 - t0).count(), ms(t2 - t1).count(), ms(t3 - t2).count()});
+      stats.add({ms(t1 - t0).count(), ms(t2 - t1).count(), ms(t3 - t2).count(),
+                 world.active_scene_index(), ms(t3.time_since_epoch()).count()});
     }
     world.shutdown();
     if (!options.frame_stats_path.empty() && !stats.write(options.frame_stats_path)) {

@@ -8,13 +8,14 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/web.h"
 #include "platform/world.h"
 #include "scenes/scenes.h"
 
 namespace app {
 
 int load_first_scene(engine::World& world, const Options& options, std::string& message) {
-  const std::string scene = options.scene.empty() ? game::start_scene_name : options.scene;
+  const std::string scene = options.scene.empty() ? game::splash_scene_name : options.scene;
   if (!world.has_scene(scene)) {
     message = "no scene named " + scene;
     return 2;
@@ -66,6 +67,10 @@ int run_headless(const Options& options) {
       exit_code = 3;
       break;
     }
+    // Web requests run on the real clock however fast headless frames go: a
+    // frame with one in flight waits up to its own step for the network, so
+    // scripts see a loopback request take a frame or two, as in the window.
+    world.service<engine::Web>().wait_for_progress(options.settings.fixed_step);
     world.step();
     ++frames;
   }

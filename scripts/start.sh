@@ -7,4 +7,9 @@ cd "$root"
 bash scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release --target cadre-clash cadre-remote-server -- -j"$(nproc)"
-exec build/release/cadre-clash "$@"
+
+# The content server beside the game: the game's addresses point at it, and
+# it stops when the game ends (also on a crash or Ctrl-C).
+source scripts/content-server.sh
+start_content_server build/release/tools/cadre-remote-server
+run_game build/release/cadre-clash --set remote.base_url="$content_server_url" "$@"

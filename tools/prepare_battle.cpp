@@ -34,9 +34,10 @@ engine::Settings settings_for(const std::string& data_dir) {
 }
 
 void store(engine::World& world, int level) {
-  // The first scene writes the first-run defaults (sound, vibration, ...).
+  // The level scene's progress store writes the first-run defaults (sound,
+  // vibration, ...).
   game::register_scenes(world);
-  world.load_scene(game::start_scene_name);
+  world.load_scene(game::level_scene_name);
   world.step();
   game::Progress progress;
   progress.level = level;

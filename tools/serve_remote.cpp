@@ -7,31 +7,25 @@
 // Port 0 picks a free port. The first line on standard output names the
 // address actually served; then one line per request.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <cstdint>
-#include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <mutex>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
+
+#include <httplib.h>
 
 #ifndef CADRE_REMOTE_DIR
 #define CADRE_REMOTE_DIR "assets/remote"
@@ -41,12 +35,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kMaxRequestBytes = 16 * 1024;
+// Request heads are held to the library's 8 KiB line limits; bodies to this.
+constexpr std::size_t kMaxRequestBodyBytes = 16 * 1024;
 constexpr std::uintmax_t kMaxFileBytes = 64ULL * 1024 * 1024;
-constexpr int kMaxConnections = 32;
+constexpr std::size_t kMaxConnections = 32;
 constexpr auto kReadTimeout = std::chrono::seconds(5);
+constexpr auto kWriteTimeout = std::chrono::seconds(10);
 
-std::atomic<int> active_connections{0};
 std::mutex output_mutex;
 
 void say(const std::string& line) {
@@ -54,46 +49,85 @@ void say(const std::string& line) {
   std::cout << line << std::endl;
 }
 
+// At most kMaxConnections connections are served at once. When all workers
+// are busy the acceptor waits for one, so further clients wait in the
+// system's listen queue instead of piling up threads or descriptors here.
+class BoundedPool : public httplib::TaskQueue {
+ public:
+  explicit BoundedPool(std::size_t workers) {
+    for (std::size_t i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
+  }
+  BoundedPool(const BoundedPool&) = delete;
+  BoundedPool& operator=(const BoundedPool&) = delete;
+  ~BoundedPool() override { shutdown(); }
+
+  void enqueue(std::function<void()> task) override {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [this] { return stopping_ || busy_ + tasks_.size() < threads_.size(); });
+    if (stopping_) return;
+    tasks_.push_back(std::move(task));
+    ready_.notify_one();
+  }
+
+  void shutdown() override {
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) return;
+      stopping_ = true;
+    }
+    ready_.notify_all();
+    room_.notify_all();
+    for (auto& thread : threads_) thread.join();
+  }
+
+ private:
+  void work() {
+    for (;;) {
+      std::function<void()> task;
+      {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+        if (tasks_.empty()) return;
+        task = std::move(tasks_.front());
+        tasks_.pop_front();
+        ++busy_;
+      }
+      task();
+      {
+        std::lock_guard lock(mutex_);
+        --busy_;
+      }
+      room_.notify_one();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::condition_variable room_;
+  std::deque<std::function<void()>> tasks_;
+  std::vector<std::thread> threads_;
+  std::size_t busy_ = 0;
+  bool stopping_ = false;
+};
+
 std::string content_type_for(const fs::path& file) {
   std::string extension = file.extension().string();
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (extension == ".json") return "application/json";
   if (extension == ".jpg" || extension == ".jpeg") return "image/jpeg";
   if (extension == ".png") return "image/png";
+  if (extension == ".html") return "text/html; charset=utf-8";
   if (extension == ".txt") return "text/plain; charset=utf-8";
   return "application/octet-stream";
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Percent-decodes a path; nothing for a malformed escape or a NUL byte.
-std::optional<std::string> decode_path(const std::string& raw) {
-  std::string decoded;
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    char c = raw[i];
-    if (c == '%') {
-      if (i + 2 >= raw.size()) return std::nullopt;
-      const int high = hex_value(raw[i + 1]);
-      const int low = hex_value(raw[i + 2]);
-      if (high < 0 || low < 0) return std::nullopt;
-      c = static_cast<char>(high * 16 + low);
-      i += 2;
-    }
-    if (c == '\0') return std::nullopt;
-    decoded += c;
-  }
-  return decoded;
-}
-
 // A path relative to the root made only of plain names: no "..", no ".",
-// no empty segment, no backslash.
+// no empty segment, no backslash, no NUL. The library has already decoded
+// percent escapes, so "%2e%2e" arrives here as "..".
 bool plain_relative(const std::string& path) {
-  if (path.empty() || path.find('\\') != std::string::npos) return false;
+  if (path.empty() || path.find_first_of(std::string("\\\0", 2)) != std::string::npos) {
+    return false;
+  }
   std::size_t start = 0;
   while (start <= path.size()) {
     const std::size_t end = std::min(path.find('/', start), path.size());
@@ -113,81 +147,34 @@ bool inside(const fs::path& root, const fs::path& candidate) {
   return true;
 }
 
-struct Reply {
-  int status = 200;
-  std::string reason = "OK";
-  std::string content_type = "text/plain; charset=utf-8";
-  std::string body;
-};
-
-Reply error_reply(int status, const std::string& reason) {
-  return Reply{status, reason, "text/plain; charset=utf-8", reason + "\n"};
+void refuse(httplib::Response& response, int status, const std::string& reason) {
+  response.status = status;
+  response.set_content(reason + "\n", "text/plain; charset=utf-8");
 }
 
-Reply answer(const fs::path& root, const std::string& method, const std::string& target) {
-  if (method != "GET" && method != "HEAD") return error_reply(405, "Method Not Allowed");
-  const std::string raw_path = target.substr(0, target.find_first_of("?#"));
-  if (raw_path.empty() || raw_path.front() != '/') return error_reply(400, "Bad Request");
-  const auto decoded = decode_path(raw_path);
-  if (!decoded) return error_reply(400, "Bad Request");
-  const std::string relative = decoded->substr(1);
-  if (relative.empty()) return error_reply(404, "Not Found");
-  if (!plain_relative(relative)) return error_reply(403, "Forbidden");
+void answer(const fs::path& root, const httplib::Request& request, httplib::Response& response) {
+  const std::string& path = request.path;
+  if (path.empty() || path.front() != '/') return refuse(response, 400, "Bad Request");
+  const std::string relative = path.substr(1);
+  if (relative.empty()) return refuse(response, 404, "Not Found");
+  if (!plain_relative(relative)) return refuse(response, 403, "Forbidden");
 
   std::error_code error;
   const fs::path resolved = fs::canonical(root / fs::path(relative), error);
-  if (error) return error_reply(404, "Not Found");
+  if (error) return refuse(response, 404, "Not Found");
   // Symbolic links may point anywhere; only what resolves under the root is served.
-  if (!inside(root, resolved)) return error_reply(403, "Forbidden");
-  if (!fs::is_regular_file(resolved, error)) return error_reply(404, "Not Found");
+  if (!inside(root, resolved)) return refuse(response, 403, "Forbidden");
+  if (!fs::is_regular_file(resolved, error)) return refuse(response, 404, "Not Found");
   const std::uintmax_t size = fs::file_size(resolved, error);
-  if (error || size > kMaxFileBytes) return error_reply(500, "Internal Server Error");
+  if (error || size > kMaxFileBytes) return refuse(response, 500, "Internal Server Error");
 
   std::ifstream in(resolved, std::ios::binary);
   std::string body(static_cast<std::size_t>(size), '\0');
   if (!in.read(body.data(), static_cast<std::streamsize>(size))) {
-    return error_reply(500, "Internal Server Error");
+    return refuse(response, 500, "Internal Server Error");
   }
-  return Reply{200, "OK", content_type_for(resolved), std::move(body)};
-}
-
-void send_all(int connection, const std::string& data) {
-  std::size_t sent = 0;
-  while (sent < data.size()) {
-    const ssize_t n = ::send(connection, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    sent += static_cast<std::size_t>(n);
-  }
-}
-
-void serve(int connection, const fs::path& root) {
-  timeval send_timeout{10, 0};
-  ::setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, &send_timeout, sizeof send_timeout);
-  std::string request;
-  const auto deadline = std::chrono::steady_clock::now() + kReadTimeout;
-  while (request.find("\r\n\r\n") == std::string::npos) {
-    if (request.size() > kMaxRequestBytes || std::chrono::steady_clock::now() > deadline) return;
-    pollfd readable{connection, POLLIN, 0};
-    if (::poll(&readable, 1, 100) <= 0) continue;
-    char chunk[4096];
-    const ssize_t n = ::recv(connection, chunk, sizeof chunk, 0);
-    if (n <= 0) return;
-    request.append(chunk, static_cast<std::size_t>(n));
-  }
-  std::istringstream line(request.substr(0, request.find("\r\n")));
-  std::string method;
-  std::string target;
-  line >> method >> target;
-  const Reply reply = answer(root, method, target);
-  say(method + " " + target + " " + std::to_string(reply.status));
-  std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + reply.reason +
-                     "\r\nContent-Type: " + reply.content_type +
-                     "\r\nContent-Length: " + std::to_string(reply.body.size()) +
-                     "\r\nConnection: close\r\n\r\n";
-  send_all(connection, head);
-  if (method != "HEAD") send_all(connection, reply.body);
-  ::shutdown(connection, SHUT_WR);
+  response.status = 200;
+  response.set_content(std::move(body), content_type_for(resolved));
 }
 
 int usage(const char* program) {
@@ -228,43 +215,36 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listener < 0) {
-    std::cerr << "cannot open a socket\n";
-    return 1;
-  }
-  const int reuse = 1;
-  ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listener, 64) != 0) {
+  httplib::Server server;
+  server.new_task_queue = [] { return new BoundedPool(kMaxConnections); };
+  server.set_read_timeout(kReadTimeout);
+  server.set_write_timeout(kWriteTimeout);
+  server.set_payload_max_length(kMaxRequestBodyBytes);
+  // One request a connection: a client cannot keep a worker by idling.
+  server.set_keep_alive_max_count(1);
+  // Anything but a read is refused before its body is read.
+  server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
+    if (request.method == "GET" || request.method == "HEAD") {
+      return httplib::Server::HandlerResponse::Unhandled;
+    }
+    refuse(response, 405, "Method Not Allowed");
+    return httplib::Server::HandlerResponse::Handled;
+  });
+  server.Get(".*", [&root](const httplib::Request& request, httplib::Response& response) {
+    answer(root, request, response);
+  });
+  server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
+    say(request.method + " " + request.target + " " + std::to_string(response.status));
+  });
+
+  const std::string host = "127.0.0.1";
+  const int bound =
+      port == 0 ? server.bind_to_any_port(host)
+                : (server.bind_to_port(host, static_cast<int>(port)) ? static_cast<int>(port) : -1);
+  if (bound <= 0) {
     std::cerr << "cannot listen on 127.0.0.1:" << port << "\n";
     return 1;
   }
-  socklen_t length = sizeof address;
-  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  say("serving " + root.string() + " on http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) +
-      "/");
-
-  while (true) {
-    const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    if (connection < 0) {
-      // Out of descriptors or a connection gone before it was taken: try again.
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      continue;
-    }
-    if (active_connections >= kMaxConnections) {
-      ::close(connection);
-      continue;
-    }
-    ++active_connections;
-    std::thread([connection, root] {
-      serve(connection, root);
-      ::close(connection);
-      --active_connections;
-    }).detach();
-  }
+  say("serving " + root.string() + " on http://127.0.0.1:" + std::to_string(bound) + "/");
+  return server.listen_after_bind() ? 0 : 1;
 }

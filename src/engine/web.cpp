@@ -276,13 +276,22 @@ std::shared_ptr<WebRequest> Web::get(const std::string& url, Options options) {
 }
 
 BlockingResponse Web::fetch_blocking(const std::string& url) {
+  return fetch_blocking(url, std::numeric_limits<double>::infinity());
+}
+
+BlockingResponse Web::fetch_blocking(const std::string& url, double timeout_seconds) {
   BlockingResponse response;
   if (std::string refusal = check_address(url); !refusal.empty()) {
     response.error = std::move(refusal);
     return response;
   }
+  Limits limits = read_limits(world().settings());
+  if (timeout_seconds > 0.0 && timeout_seconds * 1000.0 < static_cast<double>(limits.timeout_ms)) {
+    limits.timeout_ms = std::max(1L, static_cast<long>(timeout_seconds * 1000.0));
+    limits.connect_timeout_ms = std::min(limits.connect_timeout_ms, limits.timeout_ms);
+  }
   Transfer transfer;
-  if (!configure(transfer, url, read_limits(world().settings()))) {
+  if (!configure(transfer, url, limits)) {
     response.error = "could not set up the request for " + url;
     return response;
   }
@@ -293,6 +302,15 @@ BlockingResponse Web::fetch_blocking(const std::string& url) {
   response.error = std::move(outcome.error);
   response.body = std::move(transfer.body);
   return response;
+}
+
+void Web::wait_for_progress(double limit_seconds) {
+  if (impl_->transfers.empty() || impl_->multi == nullptr) return;
+  int running = 0;
+  curl_multi_perform(impl_->multi, &running);
+  if (running == 0) return;  // finished ones are delivered at the next step 2
+  const double ms = std::clamp(std::ceil(limit_seconds * 1000.0), 0.0, 1000.0);
+  curl_multi_poll(impl_->multi, nullptr, 0, static_cast<int>(ms), nullptr);
 }
 
 std::size_t Web::pending() const { return impl_->transfers.size() + impl_->refused.size(); }

@@ -144,7 +144,12 @@ void World::wake(Component* component) {
 void World::wake_tree(SceneObject& object) {
   if (!object.active_) return;
   for (std::size_t i = 0; i < object.components_.size(); ++i) wake(object.components_[i].get());
-  for (std::size_t i = 0; i < object.children_.size(); ++i) wake_tree(*object.children_[i]);
+  // A creation hook may move its object out from under this one (a singleton
+  // that survives loads becomes a root), so the children are taken first.
+  const std::vector<SceneObject*> children = object.children_;
+  for (SceneObject* child : children) {
+    if (child->active_in_hierarchy()) wake_tree(*child);
+  }
 }
 
 // --- the frame --------------------------------------------------------------

@@ -88,4 +88,53 @@ struct JsonParse {
   [[nodiscard]] bool ok() const { return error.empty(); }
 };
 
+// Record reading: fills a plain struct from a JSON object by field name.
+// A record type names its fields once, in a function found by argument-
+// dependent lookup:
+//   void json_fields(engine::JsonFields& fields, Card& card) {
+//     fields("name", card.name);
+//     fields("level", card.level);
+//   }
+// Fields may be bool, int, float, double, std::string, std::vector of any of
+// these, or records. A member that is missing or holds another type leaves
+// its field as it was; members without a field are ignored.
+class JsonFields {
+ public:
+  explicit JsonFields(Json object) : object_(std::move(object)) {}
+  template <class T>
+  void operator()(std::string_view key, T& field);
+
+ private:
+  Json object_;
+};
+
+inline void read_json(const Json& value, bool& out) { out = value.as_bool(out); }
+inline void read_json(const Json& value, int& out) { out = value.as_int(out); }
+inline void read_json(const Json& value, float& out) { out = value.as_float(out); }
+inline void read_json(const Json& value, double& out) { out = value.as_number(out); }
+inline void read_json(const Json& value, std::string& out) { out = value.as_string(out); }
+template <class T>
+void read_json(const Json& value, std::vector<T>& out) {
+  if (!value.is_array()) return;
+  out.clear();
+  out.reserve(value.size());
+  for (const Json& element : value.items()) {
+    T item{};
+    read_json(element, item);
+    out.push_back(std::move(item));
+  }
+}
+template <class Record>
+  requires requires(JsonFields& fields, Record& record) { json_fields(fields, record); }
+void read_json(const Json& value, Record& out) {
+  if (!value.is_object()) return;
+  JsonFields fields(value);
+  json_fields(fields, out);
+}
+
+template <class T>
+void JsonFields::operator()(std::string_view key, T& field) {
+  if (object_.has(key)) read_json(object_[key], field);
+}
+
 }  // namespace engine

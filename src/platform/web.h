@@ -99,6 +99,16 @@ class Web : public Service {
   // Blocks the caller until the response (or a failure) is in; the same
   // time-outs and size limit apply.
   [[nodiscard]] BlockingResponse fetch_blocking(const std::string& url);
+  // The same, given up after `timeout_seconds` in all (connecting included)
+  // when that is shorter than the settings, so a caller on the frame's
+  // thread knows the longest it can be held.
+  [[nodiscard]] BlockingResponse fetch_blocking(const std::string& url, double timeout_seconds);
+
+  // Waits up to `limit_seconds` of real time for a request in flight to
+  // make progress; returns at once when none is in flight. Runs on a fixed
+  // clock step frames far faster than the network answers and pace
+  // themselves on this.
+  void wait_for_progress(double limit_seconds);
 
   // Requests sent and not yet delivered.
   [[nodiscard]] std::size_t pending() const;

@@ -12,10 +12,12 @@ class World;
 namespace game {
 
 // Scene names and build indices the game loads.
-inline constexpr const char* start_scene_name = "start";
-inline constexpr int start_scene_index = 0;
+inline constexpr const char* splash_scene_name = "splash";
+inline constexpr int splash_scene_index = 0;
 inline constexpr const char* level_scene_name = "levels";
 inline constexpr int level_scene_index = 1;
+inline constexpr const char* menu_scene_name = "menu";
+inline constexpr int menu_scene_index = 2;
 
 // Registers every scene of the game with the world.
 void register_scenes(engine::World& world);

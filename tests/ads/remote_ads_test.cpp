@@ -22,7 +22,7 @@ class RemoteAds : public ::testing::Test {
  protected:
   void SetUp() override {
     world = testing_support::make_game_world(dir.str());
-    world->load_scene(game::start_scene_name);
+    world->load_scene(game::splash_scene_name);
     world->step();
     testing_support::wait_for_adverts(*world);
     engine::clear_log();
@@ -114,7 +114,7 @@ TEST_F(RemoteAds, ASecondFacadeFromALaterLoadRemovesItselfAndTheCountCarriesOn) 
   world->run_seconds(0.6);
   ASSERT_EQ(facade().requests_counted(), 1);
   game::remoteAds* first = &facade();
-  world->load_scene(game::start_scene_name);
+  world->load_scene(game::splash_scene_name);
   world->run_frames(2);
   EXPECT_EQ(game::remoteAds::instance.get(), first);
   EXPECT_EQ(world->find_objects_of_type<game::remoteAds>(true).size(), 1u);

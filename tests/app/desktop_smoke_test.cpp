@@ -22,6 +22,7 @@
 #include "scenes/level_data.h"
 #include "support/level_world.h"
 #include "support/process.h"
+#include "support/remote_server.h"
 #include "support/test_world.h"
 
 namespace {
@@ -164,6 +165,8 @@ TEST_F(DesktopSmoke, TheWindowPlaysALevelAndEachScreenshotShowsItsStep) {
     GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb), so no window can open here";
 
   testing_support::TempDir dir;
+  testing_support::RemoteServerProcess server;
+  ASSERT_GT(server.port(), 0);
   const std::filesystem::path& script = level_script;
   ASSERT_TRUE(std::filesystem::exists(script)) << script;
   const std::filesystem::path shots = dir.path() / "shots";
@@ -187,8 +190,8 @@ TEST_F(DesktopSmoke, TheWindowPlaysALevelAndEachScreenshotShowsItsStep) {
                                                 game_program(),
                                                 "--data-dir",
                                                 (dir.path() / "data").string(),
-                                                "--scene",
-                                                "levels",
+                                                "--set",
+                                                "remote.base_url=" + server.url(),
                                                 "--fixed-step",
                                                 "0.0166667",
                                                 "--script",
@@ -196,7 +199,18 @@ TEST_F(DesktopSmoke, TheWindowPlaysALevelAndEachScreenshotShowsItsStep) {
                                                 "--screenshot-dir",
                                                 shots.string()});
   ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(run.output.find("go Main"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("you win"), std::string::npos) << run.output;
+
+  // The splash while the configuration loads: its background, and the
+  // loading bar's track under the words.
+  const Screenshot splash(shots / "splash.png");
+  ASSERT_TRUE(splash.loaded());
+  EXPECT_TRUE(same_hue(splash.at({12.0f, 12.0f}),
+                       {0x1B / 255.0f, 0x22 / 255.0f, 0x38 / 255.0f, 1.0f}, 0.03f))
+      << splash.at({12.0f, 12.0f});
+  const Rgb track = splash.at({400.0f, 960.0f * 0.7f});
+  EXPECT_LT(track.r + track.g + track.b, 90.0f) << track;
 
   std::vector<Screenshot> pictures;
   for (const char* name : {"board", "bought", "unlocked", "merged", "fight", "result"}) {

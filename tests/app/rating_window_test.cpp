@@ -16,6 +16,7 @@
 #include "platform/world.h"
 #include "rating/rate_box_ui.h"
 #include "scenes/scenes.h"
+#include "support/remote_server.h"
 #include "support/process.h"
 #include "support/test_world.h"
 
@@ -73,8 +74,11 @@ Layout headless_layout() {
   EXPECT_FALSE(settings.read_file((app_dir / "rating_dialog.settings").string()));
   engine::World world(settings);
   game::register_scenes(world);
-  world.load_scene(game::start_scene_name);
-  world.run_seconds(1.5);
+  // The prompt comes with the first scene and asks over the level scene.
+  world.load_scene(game::splash_scene_name);
+  world.run_frames(1);
+  world.load_scene(game::level_scene_name);
+  world.run_seconds(7.5);
   Layout layout;
   const auto* ui = world.find_object_of_type<game::QX::RateBoxUI>();
   EXPECT_NE(ui, nullptr);
@@ -95,6 +99,10 @@ TEST(RatingWindow, TheWindowShowsTheRatingDialogWithFourStarsFilled) {
     GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb), so no window can open here";
   testing_support::TempDir dir;
   const std::filesystem::path shots = dir.path() / "shots";
+  // The game as a player starts it: the splash, the content server's
+  // configuration, then the level scene, where the prompt asks.
+  testing_support::RemoteServerProcess server;
+  ASSERT_GT(server.port(), 0);
   // As the window's smoke test runs it: SDL's software renderer on Xvfb, no
   // sound, and no leak check for the X client libraries.
   const char* asan = std::getenv("ASAN_OPTIONS");
@@ -115,6 +123,8 @@ TEST(RatingWindow, TheWindowShowsTheRatingDialogWithFourStarsFilled) {
                                                     (dir.path() / "data").string(),
                                                     "--settings",
                                                     (app_dir / "rating_dialog.settings").string(),
+                                                    "--set",
+                                                    "remote.base_url=" + server.url(),
                                                     "--fixed-step",
                                                     "0.0166667",
                                                     "--script",

@@ -13,6 +13,7 @@
 #include "platform/prefs.h"
 #include "platform/world.h"
 #include "support/process.h"
+#include "support/remote_server.h"
 #include "support/test_world.h"
 
 namespace {
@@ -35,14 +36,29 @@ int stored_key_count(const std::filesystem::path& db_path) {
   return count;
 }
 
+// A base address where nothing answers: the game as a player runs it alone.
+std::string no_server() {
+  return "remote.base_url=http://127.0.0.1:" + std::to_string(testing_support::unused_port());
+}
+
 TEST(HeadlessRunner, FreshDataFolderHoldsExactlyTheFirstRunKeys) {
   testing_support::TempDir dir;
-  // The first scene has handed over to the level scene by then.
-  const auto run = run_program(game_program(), {"--headless", "--data-dir", dir.str(), "--frames", "5"});
+  testing_support::RemoteServerProcess server;
+  ASSERT_GT(server.port(), 0);
+  // From the splash, through the configuration's four seconds and the
+  // connection check, into the level scene.
+  const auto run =
+      run_program(game_program(), {"--headless", "--data-dir", dir.str(), "--set",
+                                   "remote.base_url=" + server.url(), "--frames", "400"});
   ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(run.output.find("go Main"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("advert network started: banner cadre-banner-remote-0001"),
+            std::string::npos)
+      << run.output;
   ASSERT_TRUE(std::filesystem::exists(dir.path() / "prefs.db"));
-  // The progress keys and the rating prompt's version seen and session count.
-  EXPECT_EQ(stored_key_count(dir.path() / "prefs.db"), 9 + 2 + 30 + 2);
+  // The first-run keys, the configuration's version, and the rating
+  // prompt's version seen and session count.
+  EXPECT_EQ(stored_key_count(dir.path() / "prefs.db"), 9 + 2 + 30 + 1 + 2);
   engine::World world(testing_support::headless_settings(dir.str()));
   auto& prefs = world.prefs();
   // 9 integers, 2 strings and two keys for each of the 15 cells.
@@ -56,6 +72,18 @@ TEST(HeadlessRunner, FreshDataFolderHoldsExactlyTheFirstRunKeys) {
   EXPECT_EQ(prefs.get_int("warrior_type12"), 1);
   EXPECT_EQ(prefs.get_int("coin_monster"), 4);
   EXPECT_EQ(prefs.get_string("ID_server"), "none");
+  EXPECT_EQ(prefs.get_string("version"), "1.0");
+}
+
+TEST(HeadlessRunner, WithoutAContentServerTheSplashShowsTheNoConnectionPopup) {
+  testing_support::TempDir dir;
+  const auto run = run_program(game_program(), {"--headless", "--data-dir", dir.str(), "--set",
+                                                no_server(), "--frames", "30"});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  for (const char* line : {"no internet \n", "Error\n", "Internet Not Available\n"}) {
+    EXPECT_NE(run.output.find(line), std::string::npos) << line << " in " << run.output;
+  }
+  EXPECT_EQ(run.output.find("go Main"), std::string::npos) << run.output;
 }
 
 struct BadRun {
@@ -130,8 +158,8 @@ TEST(HeadlessRunner, ScriptedKeyActsInTheGame) {
   testing_support::TempDir dir;
   const std::string script = (dir.path() / "rich.txt").string();
   std::ofstream(script) << "# the developer key U fills the purse\nwait 2\nkey U\nwait 2\n";
-  const auto run = run_program(game_program(),
-                               {"--headless", "--data-dir", dir.str(), "--script", script});
+  const auto run = run_program(game_program(), {"--headless", "--data-dir", dir.str(), "--set",
+                                                no_server(), "--script", script});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   engine::World world(testing_support::headless_settings(dir.str()));
   EXPECT_EQ(world.prefs().get_int("coin"), 50000000);

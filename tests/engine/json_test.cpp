@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,60 @@ TEST(JsonReader, FileErrorsNameTheFile) {
   const std::string good = (dir.path() / "good.json").string();
   std::ofstream(good) << "{\"a\": [1, 2]}";
   EXPECT_EQ(Json::parse_file(good).value["a"].size(), 2u);
+}
+
+struct Banner {
+  std::string text;
+  float height = 50.0f;
+};
+struct Feed {
+  std::string title = "untitled";
+  int version = 1;
+  bool live = false;
+  double ratio = 0.5;
+  std::vector<int> levels{7};
+  std::vector<Banner> banners;
+  Banner main;
+};
+void json_fields(engine::JsonFields& fields, Banner& banner) {
+  fields("text", banner.text);
+  fields("height", banner.height);
+}
+void json_fields(engine::JsonFields& fields, Feed& feed) {
+  fields("title", feed.title);
+  fields("version", feed.version);
+  fields("live", feed.live);
+  fields("ratio", feed.ratio);
+  fields("levels", feed.levels);
+  fields("banners", feed.banners);
+  fields("main", feed.main);
+}
+
+TEST(JsonRecords, FieldsAreReadByNameAndAWrongTypeKeepsTheField) {
+  const auto parsed = Json::parse(R"({"title":"Cadre","version":3,"live":true,"ratio":0.25,
+      "levels":[1,2,3],"banners":[{"text":"a"},{"text":"b","height":80}],"main":{"text":"m"},
+      "unknown":1})");
+  ASSERT_TRUE(parsed.ok());
+  Feed feed;
+  engine::read_json(parsed.value, feed);
+  EXPECT_EQ(feed.title, "Cadre");
+  EXPECT_EQ(feed.version, 3);
+  EXPECT_TRUE(feed.live);
+  EXPECT_EQ(feed.ratio, 0.25);
+  EXPECT_EQ(feed.levels, (std::vector<int>{1, 2, 3}));
+  ASSERT_EQ(feed.banners.size(), 2u);
+  EXPECT_EQ(feed.banners[0].text, "a");
+  EXPECT_EQ(feed.banners[0].height, 50.0f) << "a missing member keeps the default";
+  EXPECT_EQ(feed.banners[1].height, 80.0f);
+  EXPECT_EQ(feed.main.text, "m");
+
+  Feed kept;
+  engine::read_json(Json::parse(R"({"title":5,"version":"3","levels":{"a":1},"main":[]})").value,
+                    kept);
+  EXPECT_EQ(kept.title, "untitled");
+  EXPECT_EQ(kept.version, 1);
+  EXPECT_EQ(kept.levels, (std::vector<int>{7}));
+  EXPECT_EQ(kept.main.text, "");
 }
 
 }  // namespace

@@ -3,9 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +19,7 @@
 #include "platform/routine.h"
 #include "platform/world.h"
 #include "support/loopback_server.h"
+#include "support/remote_server.h"
 #include "support/test_world.h"
 
 namespace {
@@ -29,6 +28,7 @@ using engine::Web;
 using engine::WebRequest;
 using engine::World;
 using testing_support::LoopbackServer;
+using testing_support::RemoteServerProcess;
 using namespace std::chrono_literals;
 
 engine::Settings web_settings(const std::string& data_dir) {
@@ -220,6 +220,18 @@ TEST_F(WebTest, BlockingFetchReportsStatusBodyAndError) {
   }
 }
 
+TEST_F(WebTest, BlockingFetchGivesUpAtItsOwnShorterTimeOut) {
+  server.route("/silent", LoopbackServer::silent());
+  server.route("/trickle", LoopbackServer::trickled("0123456789", 200ms));
+  for (const char* path : {"/silent", "/trickle"}) {
+    const auto began = std::chrono::steady_clock::now();
+    const auto response = web.fetch_blocking(server.url(path), 0.3);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 900ms) << path;
+    EXPECT_FALSE(response.ok) << path;
+    EXPECT_NE(response.error.find("timed out"), std::string::npos) << response.error;
+  }
+}
+
 TEST(EscapeUrl, EscapesAllButUnreservedCharacters) {
   const std::pair<std::string, std::string> cases[] = {
       {"", ""},
@@ -300,54 +312,6 @@ TEST(WebLifetime, PendingRequestsEndWhenTheWorldGoes) {
   EXPECT_NE(request->error().find("cancelled"), std::string::npos);
 }
 
-// The remote file server tool, started as its own process on a free port.
-class RemoteServerProcess {
- public:
-  explicit RemoteServerProcess(const std::string& root) {
-    int out[2];
-    if (::pipe(out) != 0) return;
-    const std::string program = CADRE_BINARY_DIR "/tools/cadre-remote-server";
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(out[1], STDOUT_FILENO);
-      ::close(out[0]);
-      ::close(out[1]);
-      ::execl(program.c_str(), program.c_str(), "--root", root.c_str(), "--port", "0",
-              static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    std::string line;
-    pollfd readable{out[0], POLLIN, 0};
-    while (line.find('\n') == std::string::npos && ::poll(&readable, 1, 5000) > 0) {
-      char chunk[256];
-      const ssize_t n = ::read(out[0], chunk, sizeof chunk);
-      if (n <= 0) break;
-      line.append(chunk, static_cast<std::size_t>(n));
-    }
-    // Later request lines are not read; the server ignores the closed pipe.
-    ::close(out[0]);
-    const auto at = line.find("http://127.0.0.1:");
-    if (at != std::string::npos) port_ = std::stoi(line.substr(at + 17));
-  }
-  RemoteServerProcess(const RemoteServerProcess&) = delete;
-  RemoteServerProcess& operator=(const RemoteServerProcess&) = delete;
-  ~RemoteServerProcess() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  [[nodiscard]] int port() const { return port_; }
-  [[nodiscard]] std::string url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int port_ = 0;
-};
-
 // Sends one request line as written, so that paths reach the server without
 // the client tidying them up; returns the status line.
 std::string raw_request(int port, const std::string& request_line) {
@@ -423,6 +387,7 @@ TEST_F(RemoteServerTest, NothingOutsideTheFolderIsServed) {
       "GET /outside/secret.txt HTTP/1.1",  "GET /secret-link.txt HTTP/1.1",
       "GET /.. HTTP/1.1",                  "GET /%00 HTTP/1.1",
       "GET secret.txt HTTP/1.1",           "POST /config.json HTTP/1.1",
+      "GET /" + std::string(10000, 'a') + " HTTP/1.1",
   };
   for (const std::string& line : lines) {
     const std::string reply = raw_request(tool.port(), line);

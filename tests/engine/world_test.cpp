@@ -271,4 +271,22 @@ TEST(Clock, RealClockIsClampedToATenthOfASecond) {
   EXPECT_FLOAT_EQ(world.delta_time(), 0.1f);
 }
 
+// Makes its object survive loads when it wakes, which turns it into a root.
+class Survivor : public Component {
+ public:
+  void awake() override { object().dont_destroy_on_load(); }
+};
+
+TEST_F(WorldTest, ShowingAParentWakesEveryChildEvenWhenOneLeavesForTheRoot) {
+  auto& holder = world.create_object("holder");
+  holder.set_active(false);
+  world.create_object("survivor", &holder).add_component<Survivor>();
+  make("sibling", &holder);
+  make("last", &holder);
+  holder.set_active(true);
+  EXPECT_EQ(world.find_object("survivor")->parent(), nullptr);
+  EXPECT_EQ(journal.count("sibling.awake"), 1);
+  EXPECT_EQ(journal.count("last.awake"), 1);
+}
+
 }  // namespace

@@ -28,7 +28,7 @@ class GameManagerTest : public ::testing::Test {
   std::unique_ptr<engine::World> world = testing_support::make_game_world(dir.str());
 
   void boot() {
-    world->load_scene(game::start_scene_name);
+    world->load_scene(game::splash_scene_name);
     world->step();
   }
   engine::Preferences& prefs() { return world->prefs(); }
@@ -91,7 +91,7 @@ TEST_F(GameManagerTest, SecondCopyRemovesItselfButStillRunsTheFirstRunCheck) {
   prefs().delete_key("firsttime_genaral");
   prefs().set_int("coin", 999);
   // Loading the scene again brings a second GameManager.
-  world->load_scene(game::start_scene_name);
+  world->load_scene(game::splash_scene_name);
   // Its creation hook already wrote the defaults, before any start hook.
   EXPECT_EQ(prefs().get_int("coin"), 0);
   world->step();
@@ -162,7 +162,7 @@ TEST_F(GameManagerTest, StartAsksTheAdvertPackageToInitialiseOnce) {
   boot();
   EXPECT_TRUE(world->ads().initialised());
   const int requests = world->ads().initialise_requests();
-  world->load_scene(game::start_scene_name);
+  world->load_scene(game::splash_scene_name);
   // The start scene's start hooks; the level scene it opens starts a frame later.
   world->step();
   // The duplicate removed itself before its start hook: no new request.

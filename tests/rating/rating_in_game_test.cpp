@@ -12,6 +12,7 @@
 #include "rating/rate_box.h"
 #include "rating/rate_box_ui.h"
 #include "scenes/scenes.h"
+#include "support/remote_server.h"
 #include "support/process.h"
 #include "support/test_world.h"
 #include "support/ui_clicks.h"
@@ -33,8 +34,12 @@ std::unique_ptr<engine::World> start_game(
   for (const auto& [key, value] : values) settings.set(key, value);
   auto world = std::make_unique<engine::World>(settings);
   game::register_scenes(*world);
-  world->load_scene(game::start_scene_name);
-  world->run_frames(3);
+  // The prompt comes with the first scene; the level scene follows at once,
+  // as it does once a connection check has passed.
+  world->load_scene(game::splash_scene_name);
+  world->run_frames(1);
+  world->load_scene(game::level_scene_name);
+  world->run_frames(2);
   return world;
 }
 
@@ -63,12 +68,12 @@ TEST(RatingInGame, ThePromptOfTheFirstSceneAsksOverTheLevelSceneAndOutlivesItsLo
   ASSERT_TRUE(click(*world, "star_5"));
   engine::clear_log();
   ASSERT_TRUE(click(*world, "rateButton"));
-  EXPECT_EQ(
-      engine::log_count("open url http://127.0.0.1:8765/store/apps/details?id=com.cadreclash.game"),
-      1);
+  EXPECT_EQ(engine::log_count("open url " + world->settings().address("store.url", "") +
+                              "/store/apps/details?id=com.cadreclash.game"),
+            1);
 
   // The first scene again brings a second prompt, which goes at once.
-  world->load_scene(game::start_scene_name);
+  world->load_scene(game::splash_scene_name);
   world->run_frames(3);
   EXPECT_EQ(world->find_objects_of_type<RateBox>().size(), 1u);
 }
@@ -91,6 +96,10 @@ TEST(RatingInGame, EveryTenthWonLevelAsksOnceTheWinPanelShows) {
 
 TEST(RatingInGame, AScriptAnswersTheDialogByName) {
   testing_support::TempDir dir;
+  // Started as a player starts it, with the content server answering, so
+  // the splash loads rather than showing its no-connection popup.
+  testing_support::RemoteServerProcess server;
+  ASSERT_GT(server.port(), 0);
   const std::string script = (dir.path() / "rate.txt").string();
   std::ofstream(script) << "wait 30\n"
                            "click star_1\n"
@@ -110,6 +119,8 @@ TEST(RatingInGame, AScriptAnswersTheDialogByName) {
                                        "rating.style=RateBoxUI03",
                                        "--set",
                                        "rating.postpone_cooldown_minutes=0",
+                                       "--set",
+                                       "remote.base_url=" + server.url(),
                                        "--script",
                                        script};
   const auto run = testing_support::run_program(testing_support::game_program(), flags);

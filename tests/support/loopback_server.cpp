@@ -74,6 +74,19 @@ LoopbackServer::Response LoopbackServer::closed() {
   return response;
 }
 
+LoopbackServer::Response LoopbackServer::silent() {
+  Response response;
+  response.never_answer = true;
+  return response;
+}
+
+LoopbackServer::Response LoopbackServer::trickled(std::string body,
+                                                  std::chrono::milliseconds interval) {
+  Response response = text(std::move(body));
+  response.trickle = interval;
+  return response;
+}
+
 LoopbackServer::Response LoopbackServer::large(std::size_t bytes, bool announce_length) {
   Response response = text(std::string(bytes, 'x'), 200, "application/octet-stream");
   response.announce_length = announce_length;
@@ -158,6 +171,25 @@ void LoopbackServer::pause(std::chrono::milliseconds delay) const {
   }
 }
 
+void LoopbackServer::hold_open(int connection) const {
+  while (!stopping_) {
+    pollfd readable{connection, POLLIN, 0};
+    if (::poll(&readable, 1, 20) <= 0) continue;
+    char chunk[256];
+    if (::recv(connection, chunk, sizeof chunk, 0) <= 0) return;  // the client hung up
+  }
+}
+
+bool LoopbackServer::send_slowly(int connection, const std::string& data,
+                                 std::chrono::milliseconds interval) const {
+  for (const char byte : data) {
+    if (stopping_) return false;
+    if (::send(connection, &byte, 1, MSG_NOSIGNAL) != 1) return false;
+    pause(interval);
+  }
+  return true;
+}
+
 LoopbackServer::Response LoopbackServer::lookup(const std::string& target) {
   const std::string path = target.substr(0, target.find('?'));
   std::lock_guard lock(mutex_);
@@ -194,6 +226,7 @@ void LoopbackServer::serve(int connection) {
   }
   const Response response = lookup(target);
   if (response.close_without_reply) return;
+  if (response.never_answer) return hold_open(connection);
   pause(response.delay);
   if (stopping_) return;
   std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " +
@@ -204,6 +237,12 @@ void LoopbackServer::serve(int connection) {
     head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
   }
   head += "\r\n";
+  if (response.trickle.count() > 0) {
+    if (send_slowly(connection, method == "HEAD" ? head : head + response.body, response.trickle)) {
+      ::shutdown(connection, SHUT_WR);
+    }
+    return;
+  }
   if (!send_all(connection, head, stopping_)) return;
   if (method != "HEAD") send_all(connection, response.body, stopping_);
   ::shutdown(connection, SHUT_WR);

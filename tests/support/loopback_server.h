@@ -30,6 +30,12 @@ class LoopbackServer {
     std::chrono::milliseconds delay{0};
     // Reads the request and closes the connection without a reply.
     bool close_without_reply = false;
+    // Reads the request and never answers; the connection stays open until
+    // the client gives up or the server stops.
+    bool never_answer = false;
+    // Above zero: the whole response, head and body, goes out one byte per
+    // interval.
+    std::chrono::milliseconds trickle{0};
     // False: no Content-Length; the body ends when the connection closes.
     bool announce_length = true;
     // Extra header lines, such as a Location for redirects.
@@ -40,6 +46,8 @@ class LoopbackServer {
                        std::string content_type = "text/plain");
   static Response slow(std::chrono::milliseconds delay, std::string body = "late");
   static Response closed();
+  static Response silent();
+  static Response trickled(std::string body, std::chrono::milliseconds interval);
   static Response large(std::size_t bytes, bool announce_length = true);
 
   LoopbackServer();
@@ -67,6 +75,9 @@ class LoopbackServer {
   void serve(int connection);
   [[nodiscard]] Response lookup(const std::string& target);
   void pause(std::chrono::milliseconds delay) const;
+  void hold_open(int connection) const;
+  bool send_slowly(int connection, const std::string& data,
+                   std::chrono::milliseconds interval) const;
 
   int listener_ = -1;
   int port_ = 0;

@@ -3,6 +3,9 @@
 #include <atomic>
 #include <random>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "scenes/scenes.h"
@@ -34,7 +37,24 @@ engine::Settings headless_settings(const std::string& data_dir, std::uint64_t se
   settings.data_dir = data_dir;
   settings.seed = seed;
   settings.fixed_step = 1.0f / 60.0f;
+  // No test reaches a content server it did not start itself.
+  settings.set("remote.base_url", "http://127.0.0.1:" + std::to_string(unused_port()));
   return settings;
+}
+
+int unused_port() {
+  const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  int port = 9;  // discard: refused on any machine without that service
+  if (socket >= 0 && ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+    port = ntohs(address.sin_port);
+  }
+  if (socket >= 0) ::close(socket);
+  return port;
 }
 
 std::unique_ptr<engine::World> make_game_world(const std::string& data_dir, std::uint64_t seed) {

@@ -23,7 +23,12 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// Headless settings over a data folder, fixed step 1/60 s, seed 1.
+// A loopback port nothing listens on (one the system just handed out and
+// took back).
+int unused_port();
+
+// Headless settings over a data folder, fixed step 1/60 s, seed 1; the
+// content server's address is a loopback port nothing listens on.
 engine::Settings headless_settings(const std::string& data_dir, std::uint64_t seed = 1);
 
 // A headless world with the game's scenes registered (nothing loaded yet).

@@ -1,0 +1,20 @@
+#include "startup/splash_scene_manager.h"
+
+#include "platform/world.h"
+
+namespace game {
+
+engine::Ref<SplashSceneManager> SplashSceneManager::_instance;
+
+void SplashSceneManager::awake() {
+  if (_instance) {
+    world().destroy(&object());
+    return;
+  }
+  _instance = this;
+  object().dont_destroy_on_load();
+}
+
+void SplashSceneManager::open_game_scene() { world().load_scene(game_scene_index); }
+
+}  // namespace game
