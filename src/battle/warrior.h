@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/animation.h"
+#include "platform/navigation.h"
 #include "platform/object.h"
 #include "platform/ui.h"
 #include "platform/world.h"
@@ -32,6 +33,8 @@ class Warrior : public engine::Component {
   // The rhythm comes from the shooting animation; kept for the editor.
   float time_between_hit = 1.0f;
   engine::Ref<engine::Animator> anim;
+  // Holds the archer's room in the crowd while it lives; it never walks.
+  engine::Ref<engine::NavAgent> agent;
   bool active = true;
   bool fight = false;
   bool is_enemy = false;

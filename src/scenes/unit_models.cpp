@@ -1,5 +1,7 @@
 #include "scenes/unit_models.h"
 
+#include <algorithm>
+
 #include "battle/camera_rotate_canvas.h"
 #include "battle/monster.h"
 #include "battle/weapon.h"
@@ -58,6 +60,20 @@ engine::Ref<engine::UiImage> add_health_bar(engine::World& world, engine::SceneO
   fill->raycast_target = false;
   canvas_out = &canvas_object;
   return fill;
+}
+
+// Every living unit holds its body's room in the crowd: walkers go round the
+// ones that stand (fighters, archers) and push against the ones that walk.
+engine::NavAgent* add_agent(engine::SceneObject& model, const AgentSpec& spec,
+                            const UnitLevelSpec& body) {
+  auto* agent = model.add_component<engine::NavAgent>();
+  agent->speed = spec.speed;
+  agent->radius = 0.5f * std::max(body.size.x, body.size.z);
+  agent->height = spec.height;
+  agent->acceleration = spec.acceleration;
+  agent->angular_speed = spec.angular_speed;
+  agent->obstacle = true;
+  return agent;
 }
 
 engine::SceneObject& add_death_effect(engine::World& world, engine::SceneObject& model,
@@ -135,12 +151,7 @@ engine::SceneObject* build_monster_model(engine::World& world, engine::SceneObje
   add_body(model, *spec, level, is_enemy);
   auto* anim = model.add_component<engine::Animator>();
   anim->states = kind.clips;
-  auto* agent = model.add_component<engine::NavAgent>();
-  agent->speed = kind.agent.speed;
-  agent->radius = kind.agent.radius;
-  agent->height = kind.agent.height;
-  agent->acceleration = kind.agent.acceleration;
-  agent->angular_speed = kind.agent.angular_speed;
+  auto* agent = add_agent(model, kind.agent, *spec);
   auto* audio = model.add_component<engine::AudioSource>();
   audio->play_on_awake = false;
   audio->clip = attack_clip();
@@ -170,6 +181,7 @@ engine::SceneObject* build_warrior_model(engine::World& world, engine::SceneObje
   auto* anim = model.add_component<engine::Animator>();
   anim->states = kind.clips;
   auto* unit = model.add_component<Warrior>();
+  unit->agent = add_agent(model, kind.agent, *spec);
   unit->damage = spec->damage;
   unit->health = spec->health;
   unit->time_between_hit = spec->time_between_hit;
