@@ -23,6 +23,8 @@ class Warrior : public engine::Component {
   int health = 0;
   int max_health = 0;
   engine::Ref<engine::SceneObject> canvas_parrent;
+  // The middle of the body, where arrows strike; unset: the unit's origin.
+  engine::Ref<engine::SceneObject> hit_point;
   engine::Ref<engine::UiImage> bar_field;
   engine::Ref<engine::SceneObject> target;
   // The arrow held in the bow; may be unset.
