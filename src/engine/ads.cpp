@@ -164,10 +164,10 @@ void Advertising::close_interstitial() {
   if (SceneObject* panel = interstitial_panel_.get()) panel->set_active(false);
 }
 
-void Advertising::show_rewarded_video(VideoCompletion completion) {
+bool Advertising::show_rewarded_video(VideoCompletion completion) {
   if (!is_rewarded_video_available() || overlay_visible()) {
     log("advert: no rewarded video ready");
-    return;
+    return false;
   }
   ensure_overlay();
   schedule_load(video_);
@@ -182,6 +182,7 @@ void Advertising::show_rewarded_video(VideoCompletion completion) {
         "Reward in " + std::to_string(static_cast<int>(std::ceil(options.video_seconds))) + " s";
   }
   if (SceneObject* panel = video_panel_.get()) panel->set_active(true);
+  return true;
 }
 
 void Advertising::close_video() {
