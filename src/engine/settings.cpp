@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/log.h"
+
 namespace engine {
 
 namespace {
@@ -28,6 +30,17 @@ double Settings::get_number(const std::string& key, double fallback) const {
   double value = 0.0;
   if (!(in >> value)) return fallback;
   return value;
+}
+
+bool Settings::get_flag(const std::string& key, bool fallback) const {
+  auto found = values.find(key);
+  if (found == values.end()) return fallback;
+  const std::string& text = found->second;
+  if (text == "true" || text == "1" || text == "yes" || text == "on") return true;
+  if (text == "false" || text == "0" || text == "no" || text == "off") return false;
+  log("setting " + key + ": cannot read '" + text + "' as on or off, using " +
+      (fallback ? "on" : "off"));
+  return fallback;
 }
 
 void Settings::set(const std::string& key, const std::string& value) { values[key] = value; }

@@ -189,6 +189,9 @@ TEST_F(DesktopSmoke, TheWindowPlaysALevelAndEachScreenshotShowsItsStep) {
                                                 (dir.path() / "data").string(),
                                                 "--scene",
                                                 "levels",
+                                                // The script's purse comes from a developer key.
+                                                "--set",
+                                                "dev_keys=1",
                                                 "--fixed-step",
                                                 "0.0166667",
                                                 "--script",

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "app/command_line.h"
 #include "platform/prefs.h"
 #include "platform/world.h"
 #include "support/process.h"
@@ -80,15 +81,40 @@ TEST(HeadlessRunner, BadFlagsAndScriptLinesStopBeforeAnyFrame) {
   }
 }
 
-TEST(HeadlessRunner, ScriptedKeyActsInTheGame) {
-  testing_support::TempDir dir;
-  const std::string script = (dir.path() / "rich.txt").string();
-  std::ofstream(script) << "# the developer key U fills the purse\nwait 2\nkey U\nwait 2\n";
-  const auto run = run_program(game_program(),
-                               {"--headless", "--data-dir", dir.str(), "--script", script});
-  ASSERT_EQ(run.exit_code, 0) << run.output;
-  engine::World world(testing_support::headless_settings(dir.str()));
-  EXPECT_EQ(world.prefs().get_int("coin"), 50000000);
+TEST(HeadlessRunner, ScriptedKeyActsInTheGameWhileTheDeveloperKeysAreOn) {
+  const struct {
+    std::vector<std::string> extra;
+    int coin;
+  } rows[] = {{{}, 50000000}, {{"--set", "dev_keys=0"}, 0}, {{"--set", "dev_keys=1"}, 50000000}};
+  for (const auto& row : rows) {
+    testing_support::TempDir dir;
+    const std::string script = (dir.path() / "rich.txt").string();
+    std::ofstream(script) << "# the developer key U fills the purse\nwait 2\nkey U\nwait 2\n";
+    std::vector<std::string> args = {"--headless", "--data-dir", dir.str(), "--script", script};
+    args.insert(args.end(), row.extra.begin(), row.extra.end());
+    const auto run = run_program(game_program(), args);
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    engine::World world(testing_support::headless_settings(dir.str()));
+    EXPECT_EQ(world.prefs().get_int("coin"), row.coin) << (row.extra.empty() ? "" : row.extra[1]);
+  }
+}
+
+// The keys are on by default only without a window; a value given wins.
+TEST(CommandLine, DeveloperKeysAreOffInTheWindowUnlessAskedFor) {
+  const struct {
+    std::vector<std::string> args;
+    bool on;
+  } rows[] = {
+      {{}, false},
+      {{"--headless"}, true},
+      {{"--set", "dev_keys=1"}, true},
+      {{"--headless", "--set", "dev_keys=0"}, false},
+  };
+  for (const auto& row : rows) {
+    const app::ParseResult parsed = app::parse_command_line(row.args);
+    ASSERT_TRUE(parsed.error.empty()) << parsed.error;
+    EXPECT_EQ(parsed.options.settings.get_flag("dev_keys", !row.on), row.on) << row.args.size();
+  }
 }
 
 }  // namespace

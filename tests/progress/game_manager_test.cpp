@@ -186,6 +186,34 @@ TEST_F(GameManagerTest, DeveloperKeys) {
   EXPECT_EQ(gm.getcoin(), 0);
 }
 
+// With the setting "dev_keys" off (or unreadable and so at its default only
+// where no value is given) the keys do nothing at all.
+TEST_F(GameManagerTest, DeveloperKeysActOnlyWhileTheirSettingIsOn) {
+  const struct {
+    const char* value;
+    bool acts;
+  } rows[] = {{"0", false}, {"off", false}, {"1", true}, {"on", true}, {nullptr, true}};
+  for (const auto& row : rows) {
+    world.reset();
+    engine::Settings settings = testing_support::headless_settings(dir.str());
+    if (row.value != nullptr) settings.set("dev_keys", row.value);
+    world = std::make_unique<engine::World>(settings);
+    game::register_scenes(*world);
+    boot();
+    GameManager::instance->setcoin(17);
+    world->step();
+    const int loads = world->scene_loads();
+    world->input().feed_key(engine::Key::U);
+    world->step();
+    world->input().feed_key(engine::Key::R);
+    world->step();
+    world->step();
+    const char* shown = row.value != nullptr ? row.value : "(default)";
+    EXPECT_EQ(world->scene_loads() > loads, row.acts) << shown;
+    EXPECT_EQ(GameManager::instance->getcoin(), row.acts ? 0 : 17) << shown << ": U, then R";
+  }
+}
+
 TEST_F(GameManagerTest, StartAsksTheAdvertPackageToInitialiseOnce) {
   boot();
   EXPECT_TRUE(world->ads().initialised());
