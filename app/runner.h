@@ -21,6 +21,10 @@ int run_headless(const Options& options);
 // cannot be read or understood; no frame should run then.
 bool read_script_lines(const Options& options, std::vector<ScriptLine>& lines);
 
+// Whether the game's data files can all be read; if not, says which cannot
+// (on the error stream, and in a message box for the window).
+bool game_data_readable(const Options& options);
+
 // Loads the scene of --scene, or the game's first. False, with a message,
 // when no scene has that name.
 bool load_first_scene(engine::World& world, const Options& options);

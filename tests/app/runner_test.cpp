@@ -81,6 +81,46 @@ TEST(HeadlessRunner, BadFlagsAndScriptLinesStopBeforeAnyFrame) {
   }
 }
 
+// Data the game cannot read stops it before any frame, in either mode, with
+// a message naming what is missing and nothing written to the store.
+TEST(HeadlessRunner, MissingDataStopsTheProgramAndNamesWhatItCouldNotRead) {
+  namespace fs = std::filesystem;
+  const fs::path shipped = fs::path(CADRE_SOURCE_DIR) / "assets";
+  const struct {
+    const char* what;
+    const char* file;  // removed, made a folder or broken; null: the folder itself is gone
+    const char* how;
+  } cases[] = {
+      {"no asset folder", nullptr, "gone"},
+      {"a file missing", "units.json", "gone"},
+      {"a folder in a file's place", "levels.json", "folder"},
+      {"a broken file", "board.json", "broken"},
+      {"the interface missing", "ui.json", "gone"},
+  };
+  for (const auto& c : cases) {
+    for (const bool window : {false, true}) {
+      testing_support::TempDir dir;
+      const fs::path assets = dir.path() / "assets";
+      if (c.file != nullptr) {
+        fs::copy(shipped, assets, fs::copy_options::recursive);
+        const fs::path file = assets / c.file;
+        fs::remove(file);
+        if (std::string(c.how) == "folder") fs::create_directory(file);
+        if (std::string(c.how) == "broken") std::ofstream(file) << "{\"cells\": [";
+      }
+      const fs::path data = dir.path() / "data";
+      std::vector<std::string> args = {"--data-dir", data.string(), "--frames", "3",
+                                       "--set", "asset_dir=" + assets.string()};
+      if (!window) args.insert(args.begin(), "--headless");
+      const auto run = run_program(game_program(), args);
+      const std::string named = c.file != nullptr ? (assets / c.file).string() : assets.string();
+      EXPECT_NE(run.exit_code, 0) << c.what << (window ? " (window)" : "") << ": " << run.output;
+      EXPECT_NE(run.output.find(named), std::string::npos) << c.what << ": " << run.output;
+      EXPECT_FALSE(fs::exists(data / "prefs.db")) << c.what;
+    }
+  }
+}
+
 TEST(HeadlessRunner, ScriptedKeyActsInTheGameWhileTheDeveloperKeysAreOn) {
   const struct {
     std::vector<std::string> extra;
