@@ -13,7 +13,7 @@ trap 'rm -rf "$data"' EXIT
 mkdir -p docs/screenshots
 env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
   xvfb-run -a -s "-screen 0 600x1000x24" \
-  build/release/cadre-clash --data-dir "$data" --scene levels --fixed-step 0.0166667 \
+  build/release/cadre-clash --data-dir "$data" --scene levels --fixed-step 0.0166667 --set dev_keys=1 \
   --script tests/app/first_level.txt --screenshot-dir docs/screenshots >"$data/log.txt" 2>&1 || {
   tail -5 "$data/log.txt" >&2
   exit 1
