@@ -376,7 +376,8 @@ void Navigation::let_walk(NavAgent& agent) {
   if (agent.crowd_index_ < 0 || !impl_->crowd) return;
   dtCrowdAgent* a = impl_->crowd->getEditableAgent(agent.crowd_index_);
   // Only an agent held still comes back: it was put on the mesh when placed.
-  if (a != nullptr && a->state == DT_CROWDAGENT_STATE_INVALID) a->state = DT_CROWDAGENT_STATE_WALKING;
+  if (a != nullptr && a->state == DT_CROWDAGENT_STATE_INVALID)
+    a->state = DT_CROWDAGENT_STATE_WALKING;
 }
 
 bool Navigation::place_if_needed(NavAgent& agent) {

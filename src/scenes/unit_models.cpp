@@ -4,8 +4,8 @@
 
 #include "battle/camera_rotate_canvas.h"
 #include "battle/monster.h"
-#include "battle/weapon.h"
 #include "battle/warrior.h"
+#include "battle/weapon.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/effects.h"

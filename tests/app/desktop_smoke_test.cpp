@@ -175,6 +175,7 @@ TEST_F(DesktopSmoke, TheWindowPlaysALevelAndEachScreenshotShowsItsStep) {
   const char* asan = std::getenv("ASAN_OPTIONS");
   const std::string asan_options = "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
                                    (asan != nullptr ? ":" : "") + "detect_leaks=0";
+  // The script's purse comes from a developer key.
   const auto run = run_program("/usr/bin/env", {"-u",
                                                 "SDL_VIDEODRIVER",
                                                 "SDL_AUDIODRIVER=dummy",
@@ -189,7 +190,6 @@ TEST_F(DesktopSmoke, TheWindowPlaysALevelAndEachScreenshotShowsItsStep) {
                                                 (dir.path() / "data").string(),
                                                 "--scene",
                                                 "levels",
-                                                // The script's purse comes from a developer key.
                                                 "--set",
                                                 "dev_keys=1",
                                                 "--fixed-step",

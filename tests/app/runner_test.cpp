@@ -109,8 +109,9 @@ TEST(HeadlessRunner, MissingDataStopsTheProgramAndNamesWhatItCouldNotRead) {
         if (std::string(c.how) == "broken") std::ofstream(file) << "{\"cells\": [";
       }
       const fs::path data = dir.path() / "data";
-      std::vector<std::string> args = {"--data-dir", data.string(), "--frames", "3",
-                                       "--set", "asset_dir=" + assets.string()};
+      const std::string asset_dir = "asset_dir=" + assets.string();
+      std::vector<std::string> args = {"--data-dir", data.string(), "--set", asset_dir};
+      args.insert(args.end(), {"--frames", "3"});
       if (!window) args.insert(args.begin(), "--headless");
       const auto run = run_program(game_program(), args);
       const std::string named = c.file != nullptr ? (assets / c.file).string() : assets.string();

@@ -55,7 +55,8 @@ float worst_overlap(engine::World& world) {
   float worst = 0.0f;
   for (std::size_t i = 0; i < bodies.size(); ++i) {
     for (std::size_t j = i + 1; j < bodies.size(); ++j) {
-      const float depth = bodies[i].radius + bodies[j].radius - glm::distance(bodies[i].at, bodies[j].at);
+      const float depth =
+          bodies[i].radius + bodies[j].radius - glm::distance(bodies[i].at, bodies[j].at);
       const float smaller = 2.0f * std::min(bodies[i].radius, bodies[j].radius);
       if (smaller > 0.0f) worst = std::max(worst, std::clamp(depth / smaller, 0.0f, 1.0f));
     }
@@ -72,8 +73,8 @@ class Crowd : public ::testing::Test {
 // Every cell taken: nine melee units in front and six archers behind,
 // against late shipped levels with mixed armies.
 const std::vector<SavedCell> full_board = {
-    {0, 6, 0},  {1, 5, 0},  {2, 5, 0},  {3, 4, 0},  {4, 4, 0},  {5, 3, 0},  {6, 3, 0},  {7, 2, 0},
-    {8, 2, 0},  {9, 0, 5},  {10, 0, 4}, {11, 0, 4}, {12, 0, 3}, {13, 0, 3}, {14, 0, 2},
+    {0, 6, 0}, {1, 5, 0}, {2, 5, 0},  {3, 4, 0},  {4, 4, 0},  {5, 3, 0},  {6, 3, 0},  {7, 2, 0},
+    {8, 2, 0}, {9, 0, 5}, {10, 0, 4}, {11, 0, 4}, {12, 0, 3}, {13, 0, 3}, {14, 0, 2},
 };
 
 TEST_F(Crowd, NoUnitStandsInsideAnotherThroughWholeBattles) {
@@ -97,8 +98,8 @@ TEST_F(Crowd, NoUnitStandsInsideAnotherThroughWholeBattles) {
       if (overlap > 0.5f) ++deep_frames;
     });
     EXPECT_TRUE(outcome.ended) << "level " << f.level + 1 << ", seed " << f.seed;
-    EXPECT_LT(worst, 0.1f) << "level " << f.level + 1 << ", seed " << f.seed << ": "
-                           << deep_frames << " frames with a body half inside another";
+    EXPECT_LT(worst, 0.1f) << "level " << f.level + 1 << ", seed " << f.seed << ": " << deep_frames
+                           << " frames with a body half inside another";
   }
 }
 

@@ -149,7 +149,8 @@ TEST_F(Arrow, FliesStraightToTheMiddleOfTheBodyWhileTheArcherTurns) {
   const auto* body = victim->object().get_component<engine::MeshRenderer>();
   ASSERT_NE(body, nullptr);
   const glm::vec3 middle(victim->object().local_to_world() * glm::vec4(body->offset, 1.0f));
-  ASSERT_GT(glm::distance(middle, victim->object().position()), 0.1f) << "the body's middle is not its origin";
+  ASSERT_GT(glm::distance(middle, victim->object().position()), 0.1f)
+      << "the body's middle is not its origin";
 
   turning->enemy = &victim->object();
   turning->damage = 30;

@@ -120,8 +120,10 @@ TEST_F(FightBoard, TheBattlesEndCallsOffADragInProgress) {
   hold_drag_over_free_cell();
   game::Enemies& enemies = testing_support::enemies_of(*world);
   engine::clear_log();
-  while (!enemies.list_active_monsters.empty()) enemies.list_active_monsters.front()->decrease_health(1 << 20);
-  while (!enemies.list_active_warriors.empty()) enemies.list_active_warriors.front()->decrease_health(1 << 20);
+  while (!enemies.list_active_monsters.empty())
+    enemies.list_active_monsters.front()->decrease_health(1 << 20);
+  while (!enemies.list_active_warriors.empty())
+    enemies.list_active_warriors.front()->decrease_health(1 << 20);
   ASSERT_EQ(engine::log_count("you win"), 1);
   world->step();
   expect_drag_called_off(board_before, saved_before);

@@ -98,7 +98,8 @@ TEST_F(GameManagerTest, AnyStoredMarkerRowMeansNotTheFirstRun) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((dir.path() / "prefs.db").string().c_str(), &db), SQLITE_OK);
     char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, marker, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    EXPECT_EQ(sqlite3_exec(db, marker, nullptr, nullptr, &error), SQLITE_OK)
+        << (error ? error : "");
     sqlite3_free(error);
     EXPECT_EQ(sqlite3_changes(db), 1) << marker;
     sqlite3_close(db);
