@@ -114,6 +114,10 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
   // window run that must land on the same frames every time); headless runs
   // always step a fixed clock.
   o.settings.real_clock = !o.settings.headless && !fixed_step_given;
+  // The developer keys are the game's own debugging tools: a player in the
+  // window does not get them unless asked for.
+  if (o.settings.get("dev_keys").empty())
+    o.settings.set("dev_keys", o.settings.headless ? "1" : "0");
   return result;
 }
 

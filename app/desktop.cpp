@@ -287,4 +287,8 @@ int run_desktop(const Options& options) {
   return exit_code;
 }
 
+void show_error_window(const std::string& message) {
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Cadre Clash", message.c_str(), nullptr);
+}
+
 }  // namespace app

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "app/command_line.h"
 
 namespace app {
@@ -7,5 +9,9 @@ namespace app {
 // The game in a real window: the mouse is the finger, the real clock clamped
 // to 0.1 s a frame, v-sync on, paused while the window has no focus.
 int run_desktop(const Options& options);
+
+// A message box for a fault that stops the game before its window opens; a
+// desktop without one shows nothing.
+void show_error_window(const std::string& message);
 
 }  // namespace app

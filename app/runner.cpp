@@ -10,6 +10,8 @@
 #include "platform/prefs.h"
 #include "platform/web.h"
 #include "platform/world.h"
+#include "scenes/game_data.h"
+#include "scenes/level_data.h"
 #include "scenes/scenes.h"
 
 namespace app {
@@ -78,7 +80,19 @@ int run_headless(const Options& options) {
   return exit_code;
 }
 
+bool game_data_readable(const Options& options) {
+  const std::vector<std::string> problems =
+      game::unreadable_game_data(game::asset_dir_of(options.settings));
+  if (problems.empty()) return true;
+  std::string message = "cannot read the game's data:";
+  for (const std::string& problem : problems) message += "\n  " + problem;
+  std::cerr << "cadre-clash: " << message << "\n";
+  if (!options.settings.headless) show_error_window(message);
+  return false;
+}
+
 int run(const Options& options) {
+  if (!game_data_readable(options)) return 6;
   if (!options.settings.headless) return run_desktop(options);
   return run_headless(options);
 }

@@ -25,6 +25,10 @@ bool read_script_lines(const Options& options, std::vector<ScriptLine>& lines);
 // Exit code of a run that stopped because the saved game could not be opened.
 constexpr int saved_game_unavailable_exit = 6;
 
+// Whether the game's data files can all be read; if not, says which cannot
+// (on the error stream, and in a message box for the window).
+bool game_data_readable(const Options& options);
+
 // Loads the scene of --scene, or the game's first, once the player's saved
 // game is open. Returns 0, or an exit code with a message: 2 when no scene
 // has that name, saved_game_unavailable_exit when the saved game cannot be

@@ -17,7 +17,7 @@ mkdir -p docs/screenshots
 env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
   xvfb-run -a -s "-screen 0 600x1000x24" \
   build/release/cadre-clash --data-dir "$data" --set remote.base_url="$content_server_url" \
-  --fixed-step 0.0166667 \
+  --fixed-step 0.0166667 --set dev_keys=1 \
   --script tests/app/first_level.txt --screenshot-dir docs/screenshots >"$data/log.txt" 2>&1 || {
   tail -5 "$data/log.txt" >&2
   exit 1

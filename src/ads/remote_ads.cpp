@@ -68,10 +68,13 @@ void remoteAds::ShowRewardedAd(const std::function<void(bool)>& callback) {
   engine::Advertising& package = world().ads();
   if (!package.is_rewarded_video_available()) return;
   const engine::Ref<remoteAds> self(this);
-  package.show_rewarded_video([self](bool completed, const std::string& advertiser) {
-    if (remoteAds* facade = self.get()) facade->CompleteMethod(completed, advertiser);
-  });
-  if (callback) callback(true);
+  const bool handed_over =
+      package.show_rewarded_video([self](bool completed, const std::string& advertiser) {
+        if (remoteAds* facade = self.get()) facade->CompleteMethod(completed, advertiser);
+      });
+  // Told only when a video really plays: the network refuses one while
+  // another advert covers the screen.
+  if (handed_over && callback) callback(true);
 }
 
 void remoteAds::CompleteMethod(bool completed, const std::string& advertiser) {

@@ -31,7 +31,8 @@ class remoteAds : public engine::Component {
 
   void showInter();
   // Shows a rewarded video if one is ready and tells `callback` at once that
-  // it was handed over; nothing is called when none is ready.
+  // it was handed over; nothing is called when none is ready or the network
+  // refuses it.
   void ShowRewardedAd(const std::function<void(bool)>& callback);
   void showBanner();
   void hidebanner();

@@ -56,8 +56,7 @@ void Enemies::remove_from_active_warriors(Warrior* war) {
 
 void Enemies::check_if_all_enemies_died() {
   if (!list_active_warriors.empty() || !list_active_monsters.empty()) return;
-  if (!game_controller_script || !game_controller_script->game_run) return;
-  game_controller_script->game_run = false;
+  if (!game_controller_script || !game_controller_script->end_battle()) return;
   stop_all_enemies();
   if (Players_script) Players_script->stop_all_players();
   if (UiManager::instance) UiManager::instance->show_win();

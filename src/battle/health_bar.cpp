@@ -17,4 +17,10 @@ void hide_health_bar(const engine::Ref<engine::UiImage>& bar,
   if (canvas) canvas->set_active(false);
 }
 
+void leave_crowd(const engine::Ref<engine::NavAgent>& agent) {
+  if (!agent) return;
+  agent->obstacle = false;
+  agent->set_enabled(false);
+}
+
 }  // namespace game

@@ -187,7 +187,7 @@ void Monster::decrease_health(int nbr) {
   } else if (Players_script) {
     Players_script->remove_from_active_monsters(this);
   }
-  switch_agent(false);
+  leave_crowd(agent);
   animate_monster("die");
 }
 

@@ -27,6 +27,8 @@ class Monster : public engine::Component {
   // The starting health, taken at start: the health bar's denominator.
   int max_health = 0;
   engine::Ref<engine::SceneObject> canvas_parrent;
+  // The middle of the body, where arrows strike; unset: the unit's origin.
+  engine::Ref<engine::SceneObject> hit_point;
   engine::Ref<engine::UiImage> bar_field;
   engine::Ref<engine::SceneObject> target;
   float time_between_hit = 1.0f;

@@ -59,9 +59,9 @@ void Players::remove_from_active_warriors(Warrior* war) {
 
 void Players::check_if_all_players_died() {
   if (!list_active_warriors.empty() || !list_active_monsters.empty()) return;
-  // The flag makes the end happen once, however often this is reached.
-  if (!game_controller_script || !game_controller_script->game_run) return;
-  game_controller_script->game_run = false;
+  // The end happens once, however often this is reached, and also while a
+  // panel holds the board.
+  if (!game_controller_script || !game_controller_script->end_battle()) return;
   stop_all_players();
   if (enemies_script) enemies_script->stop_all_enemies();
   if (UiManager::instance) UiManager::instance->show_lose();

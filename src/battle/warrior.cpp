@@ -31,6 +31,7 @@ void Warrior::start() {
   game_controller_script = world().find_object_of_type<GameController>();
   enemies_script = world().find_object_of_type<Enemies>();
   Players_script = world().find_object_of_type<Players>();
+  if (agent) agent->set_enabled(false);
 }
 
 void Warrior::animate_warrior(const std::string& name_anim) {
@@ -134,6 +135,7 @@ void Warrior::decrease_health(int nbr) {
   if (is_enemy && deathEffect) deathEffect->set_active(true);
   active = false;
   hide_health_bar(bar_field, canvas_parrent);
+  leave_crowd(agent);
   if (is_enemy) {
     if (enemies_script) enemies_script->remove_from_active_warriors(this);
   } else {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/animation.h"
+#include "platform/navigation.h"
 #include "platform/object.h"
 #include "platform/ui.h"
 #include "platform/world.h"
@@ -22,6 +23,8 @@ class Warrior : public engine::Component {
   int health = 0;
   int max_health = 0;
   engine::Ref<engine::SceneObject> canvas_parrent;
+  // The middle of the body, where arrows strike; unset: the unit's origin.
+  engine::Ref<engine::SceneObject> hit_point;
   engine::Ref<engine::UiImage> bar_field;
   engine::Ref<engine::SceneObject> target;
   // The arrow held in the bow; may be unset.
@@ -32,6 +35,8 @@ class Warrior : public engine::Component {
   // The rhythm comes from the shooting animation; kept for the editor.
   float time_between_hit = 1.0f;
   engine::Ref<engine::Animator> anim;
+  // Holds the archer's room in the crowd while it lives; it never walks.
+  engine::Ref<engine::NavAgent> agent;
   bool active = true;
   bool fight = false;
   bool is_enemy = false;

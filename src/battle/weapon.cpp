@@ -11,11 +11,26 @@ namespace game {
 void Weapon::start() {
   game_controller_script = world().find_object_of_type<GameController>();
   first_pos = object().position();
+  rest_parent = object().parent();
+  rest_local_position = object().local_position();
+  rest_local_rotation = object().local_rotation();
+}
+
+glm::vec3 Weapon::aim_point(const engine::SceneObject& unit) {
+  const engine::SceneObject* middle = nullptr;
+  if (const auto* melee = unit.get_component<Monster>()) {
+    middle = melee->hit_point.get();
+  } else if (const auto* archer = unit.get_component<Warrior>()) {
+    middle = archer->hit_point.get();
+  }
+  return middle != nullptr ? middle->position() : unit.position();
 }
 
 void Weapon::start_follow(engine::SceneObject* /*tr*/) {
   engine::log("start follow");
   is_active = true;
+  // Out of the archer's hand: the flight is the arrow's own.
+  object().set_parent(nullptr);
 }
 
 bool Weapon::game_running() const {
@@ -32,7 +47,7 @@ void Weapon::update() {
     return;
   }
   const glm::vec3 here = object().position();
-  const glm::vec3 there = victim->position();
+  const glm::vec3 there = aim_point(*victim);
   const float step = flight_speed * world().delta_time();
   const float left = glm::distance(here, there);
   object().set_position(left <= step ? there : here + (there - here) * (step / left));
@@ -43,7 +58,7 @@ void Weapon::update() {
     object().set_active(false);
     return;
   }
-  if (glm::distance(object().position(), victim->position()) <= landing_distance) on_reached();
+  if (glm::distance(object().position(), there) <= landing_distance) on_reached();
 }
 
 void Weapon::on_reached() {
@@ -65,7 +80,13 @@ void Weapon::on_reached() {
 }
 
 void Weapon::return_to_rest() {
-  object().set_position(first_pos);
+  if (engine::SceneObject* archer = rest_parent.get()) {
+    object().set_parent(archer, false);
+    object().set_local_position(rest_local_position);
+    object().set_local_rotation(rest_local_rotation);
+  } else {
+    object().set_position(first_pos);
+  }
   object().set_active(false);
   is_active = false;
 }

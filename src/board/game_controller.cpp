@@ -1,5 +1,6 @@
 #include "board/game_controller.h"
 
+#include "battle/enemies.h"
 #include "battle/monster.h"
 #include "battle/players.h"
 #include "battle/warrior.h"
@@ -114,8 +115,9 @@ Cadre* cadre_of(const engine::Ref<engine::SceneObject>& cell) {
 }  // namespace
 
 void GameController::update() {
-  // A stopped board ignores everything, a release included.
-  if (!game_run) return;
+  // A stopped board ignores everything, a release included; from the fight
+  // on, the cells stand on the battlefield and are nobody's to drag.
+  if (!game_run || phase_ != Phase::preparing) return;
   const engine::Input& input = world().input();
   // A press on the interface or on an advert is not the board's.
   if (input.pointer_down() && !engine::is_pointer_over_ui(world()) &&
@@ -209,10 +211,43 @@ void GameController::drop() {
     }
   }
   landing->active = false;
+  forget_drag();
+}
+
+void GameController::forget_drag() {
   character.reset();
   current_object.reset();
   clicked_object.reset();
   previous_object.reset();
+}
+
+void GameController::cancel_drag() {
+  if (Cadre* landing = cadre_of(current_object)) {
+    landing->hide_color_cadre();
+    landing->active = false;
+  }
+  if (Cadre* home = cadre_of(clicked_object)) {
+    if (type_move == monster_kind) return_group<MeleeSide>(*home);
+    if (type_move == warrior_kind) return_group<ArcherSide>(*home);
+    home->active = false;
+  }
+  can_move = false;
+  forget_drag();
+}
+
+void GameController::begin_fight() {
+  cancel_drag();
+  phase_ = Phase::fighting;
+  if (players_scripts) players_scripts->choose_enemy_for_fight_start();
+  if (enemies_script) enemies_script->choose_player_for_fight_start();
+}
+
+bool GameController::end_battle() {
+  if (phase_ == Phase::over) return false;
+  phase_ = Phase::over;
+  game_run = false;
+  cancel_drag();
+  return true;
 }
 
 void GameController::get_to_list_empty_cadres(Cadre* cdr) { list_empty_cadres.emplace_back(cdr); }

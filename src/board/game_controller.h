@@ -36,7 +36,8 @@ class GameController : public engine::Component {
   engine::Ref<engine::Camera> cam;
   glm::vec3 current_position_ray{0.0f};
   bool can_move = false;
-  // The board takes input and the battle units act while this is true.
+  // The board takes input and the battle units act while this is true; the
+  // panels clear it while they are open.
   bool game_run = false;
   // Every cell of the board, in the order of the board save.
   std::vector<engine::Ref<Cadre>> list_cadres;
@@ -52,6 +53,18 @@ class GameController : public engine::Component {
 
   void start() override;
   void update() override;
+
+  // A level is prepared on the board, then fought, then over. From the
+  // fight's start the board takes no press, drag or drop and saves nothing,
+  // until the level is left.
+  enum class Phase { preparing, fighting, over };
+  [[nodiscard]] Phase phase() const { return phase_; }
+  // The fight starts: a drag in progress is called off, then the player's
+  // army sets off, then the enemy's.
+  void begin_fight();
+  // The battle's end, reached once whatever the panels did meanwhile: true
+  // the first time, when it clears `game_run` and calls off a drag.
+  [[nodiscard]] bool end_battle();
 
   void get_to_list_empty_cadres(Cadre* cdr);
   void delete_from_list_cadres(Cadre* cdr);
@@ -77,8 +90,13 @@ class GameController : public engine::Component {
   void move_object();
   // Release: put back, move or merge onto the landing cell, then clean up.
   void drop();
+  // The dragged unit goes back to its cell and nothing stays lit.
+  void cancel_drag();
+  void forget_drag();
   [[nodiscard]] std::optional<engine::RayHit> cast_pointer_ray(engine::LayerMask mask) const;
   [[nodiscard]] Cadre* cadre_under_pointer() const;
+
+  Phase phase_ = Phase::preparing;
 };
 
 }  // namespace game

@@ -70,6 +70,11 @@ void GameController::save_details_cadres() {
     engine::log("no progress store in the level scene: the board is not saved");
     return;
   }
+  // The board as the fight found it is what the next level starts from.
+  if (phase_ != Phase::preparing) {
+    engine::log("the board is not saved during a battle");
+    return;
+  }
   for (std::size_t i = 0; i < list_cadres.size(); ++i) {
     const Cadre* cell = list_cadres[i].get();
     if (cell == nullptr) continue;

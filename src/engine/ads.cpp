@@ -29,12 +29,6 @@ const glm::vec4 light_text{1.0f, 1.0f, 1.0f, 1.0f};
 const glm::vec4 bar_back_color{0.25f, 0.26f, 0.30f, 1.0f};
 const glm::vec4 bar_fill_color{0.98f, 0.76f, 0.18f, 1.0f};
 
-bool read_flag(const std::string& text, bool fallback) {
-  if (text == "true" || text == "1" || text == "yes" || text == "on") return true;
-  if (text == "false" || text == "0" || text == "no" || text == "off") return false;
-  return fallback;
-}
-
 SceneObject& make_rect(World& world, std::string name, SceneObject& parent) {
   SceneObject& o = world.create_object(std::move(name), &parent);
   o.add_component<RectTransform>();
@@ -94,7 +88,7 @@ Advertising::Advertising(World& world) : Service(world) {
   options.video_seconds = std::max(0.0, settings.get_number("ads.video_seconds", 5.0));
   options.interstitial_close_delay_seconds =
       std::max(0.0, settings.get_number("ads.interstitial_close_delay_seconds", 0.0));
-  adverts_allowed = read_flag(settings.get("ads.allowed", "true"), true);
+  adverts_allowed = settings.get_flag("ads.allowed", true);
 }
 
 void Advertising::initialise() {
@@ -164,10 +158,10 @@ void Advertising::close_interstitial() {
   if (SceneObject* panel = interstitial_panel_.get()) panel->set_active(false);
 }
 
-void Advertising::show_rewarded_video(VideoCompletion completion) {
+bool Advertising::show_rewarded_video(VideoCompletion completion) {
   if (!is_rewarded_video_available() || overlay_visible()) {
     log("advert: no rewarded video ready");
-    return;
+    return false;
   }
   ensure_overlay();
   schedule_load(video_);
@@ -182,6 +176,7 @@ void Advertising::show_rewarded_video(VideoCompletion completion) {
         "Reward in " + std::to_string(static_cast<int>(std::ceil(options.video_seconds))) + " s";
   }
   if (SceneObject* panel = video_panel_.get()) panel->set_active(true);
+  return true;
 }
 
 void Advertising::close_video() {

@@ -134,11 +134,16 @@ void NavAgent::set_enabled(bool enabled) {
   if (!enabled) {
     enabled_ = false;
     has_destination_ = false;
-    navigation_->take_off(*this);
+    if (obstacle) {
+      navigation_->hold_still(*this);
+    } else {
+      navigation_->take_off(*this);
+    }
     return;
   }
   if (!enabled_) placement_failed_ = false;  // a fresh switch-on tries and reports again
   enabled_ = true;
+  navigation_->let_walk(*this);
   navigation_->place_if_needed(*this);
 }
 
@@ -352,6 +357,29 @@ void Navigation::take_off(NavAgent& agent) {
   agent.crowd_index_ = -1;
 }
 
+// The crowd steers, moves and pushes only agents in the walking state, but
+// every agent stands in its neighbour grid: out of that state, an agent is a
+// still body the walkers see and collide with.
+void Navigation::hold_still(NavAgent& agent) {
+  if (agent.crowd_index_ < 0 || !impl_->crowd) return;
+  impl_->crowd->resetMoveTarget(agent.crowd_index_);
+  dtCrowdAgent* a = impl_->crowd->getEditableAgent(agent.crowd_index_);
+  if (a == nullptr) return;
+  dtVset(a->vel, 0.0f, 0.0f, 0.0f);
+  dtVset(a->dvel, 0.0f, 0.0f, 0.0f);
+  dtVset(a->nvel, 0.0f, 0.0f, 0.0f);
+  a->desiredSpeed = 0.0f;
+  a->state = DT_CROWDAGENT_STATE_INVALID;
+}
+
+void Navigation::let_walk(NavAgent& agent) {
+  if (agent.crowd_index_ < 0 || !impl_->crowd) return;
+  dtCrowdAgent* a = impl_->crowd->getEditableAgent(agent.crowd_index_);
+  // Only an agent held still comes back: it was put on the mesh when placed.
+  if (a != nullptr && a->state == DT_CROWDAGENT_STATE_INVALID)
+    a->state = DT_CROWDAGENT_STATE_WALKING;
+}
+
 bool Navigation::place_if_needed(NavAgent& agent) {
   ensure_mesh();
   if (!impl_->crowd) {
@@ -397,6 +425,12 @@ bool Navigation::place(NavAgent& agent, bool log_failure) {
   agent.height_offset_ = position.y - on_mesh.y;
   agent.remaining_stamp_ = 0;
   update_params(agent, true);
+  if (!agent.enabled_) {
+    // An obstacle stays exactly where its object stands.
+    hold_still(agent);
+    agent.written_position_ = position;
+    return true;
+  }
   object.set_position(on_mesh + glm::vec3(0.0f, agent.height_offset_, 0.0f));
   agent.written_position_ = object.position();
   if (agent.has_destination_) request_target(agent);
@@ -524,23 +558,25 @@ void Navigation::update_params(NavAgent& agent, bool force) {
 
 void Navigation::sync_agent(NavAgent& agent) {
   SceneObject& object = agent.object();
-  const bool wanted = agent.enabled_ && object.active_in_hierarchy() && !object.destroy_pending();
-  if (!wanted) {
+  const bool shown = object.active_in_hierarchy() && !object.destroy_pending();
+  if (!shown || !(agent.enabled_ || agent.obstacle)) {
     if (agent.crowd_index_ >= 0) {
-      // A hidden unit leaves the walk and forgets its path.
+      // A hidden unit, or one no longer in anybody's way, leaves the crowd
+      // and forgets its path.
       take_off(agent);
       agent.has_destination_ = false;
     }
     return;
   }
+  // Only a walker's failure to stand on the mesh is worth a line.
   if (agent.crowd_index_ < 0) {
     if (agent.placement_failed_ && object.position() == agent.failed_at_) return;
-    place(agent, !agent.placement_failed_);
+    place(agent, agent.enabled_ && !agent.placement_failed_);
     return;
   }
   if (glm::distance(object.position(), agent.written_position_) > moved_by_others) {
     take_off(agent);
-    place(agent, true);
+    place(agent, agent.enabled_);
     return;
   }
   update_params(agent, false);
@@ -585,7 +621,7 @@ void Navigation::on_advance(float dt) {
   if (dt > 0.0f) impl_->crowd->update(dt, nullptr);
   ++stamp_;
   for (NavAgent* agent : agents_) {
-    if (agent->crowd_index_ >= 0) write_back(*agent, dt);
+    if (agent->crowd_index_ >= 0 && agent->enabled_) write_back(*agent, dt);
   }
 }
 

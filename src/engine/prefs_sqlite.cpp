@@ -92,8 +92,8 @@ std::string utc_stamp() {
 }
 
 // Floats compare by their bits: -0 and 0 differ, and NaN equals itself.
-bool same_value(const std::variant<int, float, std::string>& a,
-                const std::variant<int, float, std::string>& b) {
+bool same_value(const std::variant<int, float, std::string, std::monostate>& a,
+                const std::variant<int, float, std::string, std::monostate>& b) {
   if (a.index() != b.index()) return false;
   if (const auto* fa = std::get_if<float>(&a)) {
     const float fb = std::get<float>(b);
@@ -530,6 +530,7 @@ bool SqlitePreferences::load_rows(Values& loaded, int& skipped, std::string& why
       continue;
     }
     ++skipped;
+    loaded[std::move(key)] = std::monostate{};
   }
   if (code != SQLITE_DONE) {
     why = describe(db_, code);

@@ -68,7 +68,9 @@ class SqlitePreferences final : public Preferences {
   [[nodiscard]] bool has_unsaved_writes() const { return wipe_pending_ || !pending_.empty(); }
 
  private:
-  using Value = std::variant<int, float, std::string>;
+  // std::monostate: a row the file holds whose value cannot be read. The key
+  // is there (has_key, delete_key) but reads as the fallback of every kind.
+  using Value = std::variant<int, float, std::string, std::monostate>;
   using Values = std::unordered_map<std::string, Value>;
   struct StatementDeleter {
     void operator()(sqlite3_stmt* statement) const;

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/text_file.h"
+#include "platform/log.h"
 
 namespace engine {
 
@@ -32,9 +33,13 @@ double Settings::get_number(const std::string& key, double fallback) const {
 }
 
 bool Settings::get_flag(const std::string& key, bool fallback) const {
-  const std::string text = get(key);
+  auto found = values.find(key);
+  if (found == values.end()) return fallback;
+  const std::string& text = found->second;
   if (text == "true" || text == "1" || text == "yes" || text == "on") return true;
   if (text == "false" || text == "0" || text == "no" || text == "off") return false;
+  log("setting " + key + ": cannot read '" + text + "' as on or off, using " +
+      (fallback ? "on" : "off"));
   return fallback;
 }
 

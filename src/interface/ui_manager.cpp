@@ -3,8 +3,6 @@
 #include <string>
 
 #include "ads/remote_ads.h"
-#include "battle/enemies.h"
-#include "battle/players.h"
 #include "board/game_controller.h"
 #include "interface/new_character_monster.h"
 #include "interface/new_character_warrior.h"
@@ -223,14 +221,7 @@ void UiManager::btn_fight() {
   engine::set_shown(btn_setting, false);
   play_sound("fight");
   if (cadre_mesh) cadre_mesh->enabled = false;
-  if (!gamecontroller_script) return;
-  // The player's army sets off first, then the enemy's.
-  if (gamecontroller_script->players_scripts) {
-    gamecontroller_script->players_scripts->choose_enemy_for_fight_start();
-  }
-  if (gamecontroller_script->enemies_script) {
-    gamecontroller_script->enemies_script->choose_player_for_fight_start();
-  }
+  if (gamecontroller_script) gamecontroller_script->begin_fight();
 }
 
 std::string UiManager::earnings_text() const {

@@ -75,9 +75,10 @@ class Advertising : public Service {
   // Plays the rewarded video if one is loaded. When it closes, `completion`
   // gets (watched to the end, advertiser name), on the main thread at frame
   // step 2 of the frame it closed in, never inside the close click itself.
-  // When no video is loaded nothing is shown and `completion` is not called.
+  // When no video is loaded, or another advert covers the screen, nothing is
+  // shown, `completion` is not called, and the answer is false.
   using VideoCompletion = std::function<void(bool completed, std::string advertiser)>;
-  void show_rewarded_video(VideoCompletion completion);
+  bool show_rewarded_video(VideoCompletion completion);
   // Asks for the banner; it appears once one is loaded and stays until hidden.
   void show_banner(BannerPosition position, BannerType type);
   void hide_banner();

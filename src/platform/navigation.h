@@ -80,13 +80,18 @@ class NavAgent : public Component {
   float angular_speed = 120.0f;  // degrees per second, turning to face the walk
   float stopping_distance = 0.0f;
   bool update_rotation = true;
+  // While off, an obstacle keeps its place in the crowd where its object
+  // stands: it never moves and has no path, and the walkers steer round it
+  // and are pushed off it. An agent that is not an obstacle leaves the crowd
+  // when switched off, and walkers pass through it.
+  bool obstacle = false;
 
   // Off takes the agent out of the walk: it keeps no path and its object stays
   // where it is. On puts it on the mesh at its object's position; an object
   // too far from the mesh gets a log line and the agent stays without path.
   void set_enabled(bool enabled);
   [[nodiscard]] bool enabled() const { return enabled_; }
-  // Whether the agent stands on the mesh and walks.
+  // Whether the agent stands on the mesh: walking, or held still as an obstacle.
   [[nodiscard]] bool on_mesh() const;
 
   // Sends the agent towards a point, moved to the nearest point on the mesh.
@@ -170,6 +175,8 @@ class Navigation : public Service {
   bool place_if_needed(NavAgent& agent);
   bool place(NavAgent& agent, bool log_failure);
   void take_off(NavAgent& agent);
+  void hold_still(NavAgent& agent);
+  void let_walk(NavAgent& agent);
   bool agent_set_destination(NavAgent& agent, glm::vec3 point);
   void request_target(NavAgent& agent);
   void update_params(NavAgent& agent, bool force);

@@ -23,7 +23,8 @@ struct Settings {
 
   [[nodiscard]] std::string get(const std::string& key, const std::string& fallback = "") const;
   [[nodiscard]] double get_number(const std::string& key, double fallback) const;
-  // "true", "1", "yes" or "on"; "false", "0", "no" or "off"; otherwise `fallback`.
+  // On (true, 1, yes, on) or off (false, 0, no, off); the fallback when the
+  // key is missing, and with a log line when its value is neither.
   [[nodiscard]] bool get_flag(const std::string& key, bool fallback) const;
   void set(const std::string& key, const std::string& value);
   // A web address the game reads: the setting `key` when given, otherwise

@@ -5,6 +5,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/saturating.h"
+#include "platform/settings.h"
 #include "platform/world.h"
 
 namespace game {
@@ -21,6 +22,7 @@ engine::Ref<GameManager> GameManager::instance;
 engine::Preferences& GameManager::prefs() const { return world().prefs(); }
 
 void GameManager::awake() {
+  dev_keys = world().settings().get_flag("dev_keys", true);
   if (instance) {
     world().destroy(&object());
   } else {
@@ -34,6 +36,7 @@ void GameManager::awake() {
 void GameManager::start() { world().ads().initialise(); }
 
 void GameManager::update() {
+  if (!dev_keys) return;
   const engine::Input& input = world().input();
   if (input.key_down(engine::Key::U)) {
     setcoin(50000000);

@@ -58,6 +58,10 @@ class GameManager : public engine::Component {
  private:
   [[nodiscard]] engine::Preferences& prefs() const;
   void reload_active_scene();
+
+  // The developer keys act only while the setting "dev_keys" is on: R wipes
+  // the progress without a question.
+  bool dev_keys = true;
 };
 
 }  // namespace game

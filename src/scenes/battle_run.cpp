@@ -53,14 +53,12 @@ void store_progress(engine::Preferences& prefs, const Progress& progress, int ce
 }
 
 bool start_fight(engine::World& world) {
-  auto* players = world.find_object_of_type<Players>();
-  auto* enemies = world.find_object_of_type<Enemies>();
-  if (players == nullptr || enemies == nullptr) {
+  auto* controller = world.find_object_of_type<GameController>();
+  if (controller == nullptr || !controller->players_scripts || !controller->enemies_script) {
     engine::log("no rosters in the scene: the fight cannot start");
     return false;
   }
-  players->choose_enemy_for_fight_start();
-  enemies->choose_player_for_fight_start();
+  controller->begin_fight();
   return true;
 }
 
@@ -83,11 +81,12 @@ BattleOutcome run_battle(engine::World& world, double limit_seconds,
   }
   const double start = world.time();
   const std::uint64_t first_frame = world.frame_count();
-  while (controller->game_run && world.time() - start < limit_seconds) {
+  const auto over = [controller] { return controller->phase() == GameController::Phase::over; };
+  while (!over() && world.time() - start < limit_seconds) {
     world.step();
     if (per_frame) per_frame();
   }
-  outcome.ended = !controller->game_run;
+  outcome.ended = over();
   outcome.seconds = world.time() - start;
   outcome.frames = world.frame_count() - first_frame;
   outcome.enemies_left =

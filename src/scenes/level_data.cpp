@@ -121,7 +121,6 @@ UnitKindSpec read_kind(const engine::Json& j, const char* kind, const std::strin
   }
   const engine::Json agent = j["agent"];
   spec.agent.speed = agent.get_float("speed", spec.agent.speed);
-  spec.agent.radius = agent.get_float("radius", spec.agent.radius);
   spec.agent.height = agent.get_float("height", spec.agent.height);
   spec.agent.acceleration = agent.get_float("acceleration", spec.agent.acceleration);
   spec.agent.angular_speed = agent.get_float("angular_speed", spec.agent.angular_speed);

@@ -57,9 +57,9 @@ struct UnitLevelSpec {
   int hit_coin = 1;
 };
 
+// A unit's agent; its radius is its body's.
 struct AgentSpec {
   float speed = 3.5f;
-  float radius = 0.45f;
   float height = 1.8f;
   float acceleration = 8.0f;
   float angular_speed = 360.0f;

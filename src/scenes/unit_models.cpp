@@ -1,9 +1,11 @@
 #include "scenes/unit_models.h"
 
+#include <algorithm>
+
 #include "battle/camera_rotate_canvas.h"
 #include "battle/monster.h"
-#include "battle/weapon.h"
 #include "battle/warrior.h"
+#include "battle/weapon.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/effects.h"
@@ -26,7 +28,9 @@ const UnitLevelSpec* level_spec(const UnitKindSpec& kind, int level, const char*
   return &kind.levels[static_cast<std::size_t>(level - 1)];
 }
 
-void add_body(engine::SceneObject& model, const UnitLevelSpec& spec, int level, bool is_enemy) {
+// Returns the middle of the body, where arrows strike.
+engine::SceneObject& add_body(engine::World& world, engine::SceneObject& model,
+                              const UnitLevelSpec& spec, int level, bool is_enemy) {
   auto* body = model.add_component<engine::MeshRenderer>();
   body->shape = spec.shape;
   body->size = spec.size;
@@ -34,6 +38,9 @@ void add_body(engine::SceneObject& model, const UnitLevelSpec& spec, int level, 
   // Feet on the ground; an enemy's origin sits lower and is raised at start.
   body->offset = {0.0f, spec.size.y * 0.5f - (is_enemy ? spec.pivot_drop : 0.0f), 0.0f};
   body->label = std::to_string(level);
+  auto& middle = world.create_object("hit_point", &model);
+  middle.set_local_position(body->offset);
+  return middle;
 }
 
 // The floating health bar: a world-space canvas over the unit's head with
@@ -58,6 +65,20 @@ engine::Ref<engine::UiImage> add_health_bar(engine::World& world, engine::SceneO
   fill->raycast_target = false;
   canvas_out = &canvas_object;
   return fill;
+}
+
+// Every living unit holds its body's room in the crowd: walkers go round the
+// ones that stand (fighters, archers) and push against the ones that walk.
+engine::NavAgent* add_agent(engine::SceneObject& model, const AgentSpec& spec,
+                            const UnitLevelSpec& body) {
+  auto* agent = model.add_component<engine::NavAgent>();
+  agent->speed = spec.speed;
+  agent->radius = 0.5f * std::max(body.size.x, body.size.z);
+  agent->height = spec.height;
+  agent->acceleration = spec.acceleration;
+  agent->angular_speed = spec.angular_speed;
+  agent->obstacle = true;
+  return agent;
 }
 
 engine::SceneObject& add_death_effect(engine::World& world, engine::SceneObject& model,
@@ -132,15 +153,10 @@ engine::SceneObject* build_monster_model(engine::World& world, engine::SceneObje
   const UnitLevelSpec* spec = level_spec(kind, level, "monster");
   if (spec == nullptr) return nullptr;
   auto& model = world.create_object(name, parent);
-  add_body(model, *spec, level, is_enemy);
+  engine::SceneObject& middle = add_body(world, model, *spec, level, is_enemy);
   auto* anim = model.add_component<engine::Animator>();
   anim->states = kind.clips;
-  auto* agent = model.add_component<engine::NavAgent>();
-  agent->speed = kind.agent.speed;
-  agent->radius = kind.agent.radius;
-  agent->height = kind.agent.height;
-  agent->acceleration = kind.agent.acceleration;
-  agent->angular_speed = kind.agent.angular_speed;
+  auto* agent = add_agent(model, kind.agent, *spec);
   auto* audio = model.add_component<engine::AudioSource>();
   audio->play_on_awake = false;
   audio->clip = attack_clip();
@@ -152,6 +168,7 @@ engine::SceneObject* build_monster_model(engine::World& world, engine::SceneObje
   unit->is_enemy = is_enemy;
   unit->anim = anim;
   unit->agent = agent;
+  unit->hit_point = &middle;
   unit->Attack = audio->clip;
   unit->bar_field = add_health_bar(world, model, kind.bar, *spec, is_enemy, unit->canvas_parrent);
   unit->text_pref = coin_text_template(kind.hit);
@@ -166,10 +183,12 @@ engine::SceneObject* build_warrior_model(engine::World& world, engine::SceneObje
   const UnitLevelSpec* spec = level_spec(kind, level, "warrior");
   if (spec == nullptr) return nullptr;
   auto& model = world.create_object(name, parent);
-  add_body(model, *spec, level, is_enemy);
+  engine::SceneObject& middle = add_body(world, model, *spec, level, is_enemy);
   auto* anim = model.add_component<engine::Animator>();
   anim->states = kind.clips;
   auto* unit = model.add_component<Warrior>();
+  unit->agent = add_agent(model, kind.agent, *spec);
+  unit->hit_point = &middle;
   unit->damage = spec->damage;
   unit->health = spec->health;
   unit->time_between_hit = spec->time_between_hit;

@@ -159,6 +159,27 @@ TEST_F(RemoteAds, WithNoVideoReadyTheCallbackNeverComesAndTheOverlayGoes) {
   EXPECT_FALSE(shown(*world, "loadingads"));
 }
 
+// A video is loaded, but an interstitial covers the screen, so the network
+// refuses it: the caller is told nothing, as when no video is ready.
+TEST_F(RemoteAds, AVideoRefusedUnderAnInterstitialCallsNothing) {
+  world->ads().show_interstitial();
+  ASSERT_TRUE(world->ads().interstitial_visible());
+  ASSERT_TRUE(world->ads().is_rewarded_video_available());
+  int called = 0;
+  facade().ShowRewardedAd([&](bool) { ++called; });
+  world->run_seconds(1.0 + frame);
+  EXPECT_EQ(called, 0);
+  EXPECT_FALSE(world->ads().video_visible());
+  EXPECT_EQ(world->ads().videos_shown(), 0);
+  EXPECT_FALSE(shown(*world, "loadingads"));
+
+  // Once the interstitial is closed the same call plays and tells at once.
+  ASSERT_TRUE(click(*world, "ad_close"));
+  facade().ShowRewardedAd([&](bool ok) { called += ok ? 1 : 100; });
+  EXPECT_EQ(called, 1);
+  EXPECT_TRUE(world->ads().video_visible());
+}
+
 TEST_F(RemoteAds, TheAdNetworkTakesTheFacadesUnitIdsAtItsFirstStart) {
   const engine::Advertising::UnitIds& ids = world->ads().unit_ids();
   EXPECT_EQ(ids.banner, facade().admobbanner);

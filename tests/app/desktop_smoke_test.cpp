@@ -178,6 +178,7 @@ TEST_F(DesktopSmoke, TheWindowPlaysALevelAndEachScreenshotShowsItsStep) {
   const char* asan = std::getenv("ASAN_OPTIONS");
   const std::string asan_options = "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
                                    (asan != nullptr ? ":" : "") + "detect_leaks=0";
+  // The script's purse comes from a developer key.
   const auto run = run_program("/usr/bin/env", {"-u",
                                                 "SDL_VIDEODRIVER",
                                                 "SDL_AUDIODRIVER=dummy",
@@ -192,6 +193,8 @@ TEST_F(DesktopSmoke, TheWindowPlaysALevelAndEachScreenshotShowsItsStep) {
                                                 (dir.path() / "data").string(),
                                                 "--set",
                                                 "remote.base_url=" + server.url(),
+                                                "--set",
+                                                "dev_keys=1",
                                                 "--fixed-step",
                                                 "0.0166667",
                                                 "--script",

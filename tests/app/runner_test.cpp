@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include "app/command_line.h"
 #include "platform/prefs.h"
 #include "platform/world.h"
 #include "support/process.h"
@@ -154,15 +155,82 @@ TEST(HeadlessRunner, BadFlagsAndScriptLinesStopBeforeAnyFrame) {
   }
 }
 
-TEST(HeadlessRunner, ScriptedKeyActsInTheGame) {
-  testing_support::TempDir dir;
-  const std::string script = (dir.path() / "rich.txt").string();
-  std::ofstream(script) << "# the developer key U fills the purse\nwait 2\nkey U\nwait 2\n";
-  const auto run = run_program(game_program(), {"--headless", "--data-dir", dir.str(), "--set",
-                                                no_server(), "--script", script});
-  ASSERT_EQ(run.exit_code, 0) << run.output;
-  engine::World world(testing_support::headless_settings(dir.str()));
-  EXPECT_EQ(world.prefs().get_int("coin"), 50000000);
+// Data the game cannot read stops it before any frame, in either mode, with
+// a message naming what is missing and nothing written to the store.
+TEST(HeadlessRunner, MissingDataStopsTheProgramAndNamesWhatItCouldNotRead) {
+  namespace fs = std::filesystem;
+  const fs::path shipped = fs::path(CADRE_SOURCE_DIR) / "assets";
+  const struct {
+    const char* what;
+    const char* file;  // removed, made a folder or broken; null: the folder itself is gone
+    const char* how;
+  } cases[] = {
+      {"no asset folder", nullptr, "gone"},
+      {"a file missing", "units.json", "gone"},
+      {"a folder in a file's place", "levels.json", "folder"},
+      {"a broken file", "board.json", "broken"},
+      {"the interface missing", "ui.json", "gone"},
+  };
+  for (const auto& c : cases) {
+    for (const bool window : {false, true}) {
+      testing_support::TempDir dir;
+      const fs::path assets = dir.path() / "assets";
+      if (c.file != nullptr) {
+        fs::copy(shipped, assets, fs::copy_options::recursive);
+        const fs::path file = assets / c.file;
+        fs::remove(file);
+        if (std::string(c.how) == "folder") fs::create_directory(file);
+        if (std::string(c.how) == "broken") std::ofstream(file) << "{\"cells\": [";
+      }
+      const fs::path data = dir.path() / "data";
+      const std::string asset_dir = "asset_dir=" + assets.string();
+      std::vector<std::string> args = {"--data-dir", data.string(), "--set", asset_dir};
+      args.insert(args.end(), {"--frames", "3"});
+      if (!window) args.insert(args.begin(), "--headless");
+      const auto run = run_program(game_program(), args);
+      const std::string named = c.file != nullptr ? (assets / c.file).string() : assets.string();
+      EXPECT_NE(run.exit_code, 0) << c.what << (window ? " (window)" : "") << ": " << run.output;
+      EXPECT_NE(run.output.find(named), std::string::npos) << c.what << ": " << run.output;
+      EXPECT_FALSE(fs::exists(data / "prefs.db")) << c.what;
+    }
+  }
+}
+
+TEST(HeadlessRunner, ScriptedKeyActsInTheGameWhileTheDeveloperKeysAreOn) {
+  const struct {
+    std::vector<std::string> extra;
+    int coin;
+  } rows[] = {{{}, 50000000}, {{"--set", "dev_keys=0"}, 0}, {{"--set", "dev_keys=1"}, 50000000}};
+  for (const auto& row : rows) {
+    testing_support::TempDir dir;
+    const std::string script = (dir.path() / "rich.txt").string();
+    std::ofstream(script) << "# the developer key U fills the purse\nwait 2\nkey U\nwait 2\n";
+    std::vector<std::string> args = {"--headless", "--data-dir", dir.str(), "--set",
+                                     no_server(), "--script", script};
+    args.insert(args.end(), row.extra.begin(), row.extra.end());
+    const auto run = run_program(game_program(), args);
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    engine::World world(testing_support::headless_settings(dir.str()));
+    EXPECT_EQ(world.prefs().get_int("coin"), row.coin) << (row.extra.empty() ? "" : row.extra[1]);
+  }
+}
+
+// The keys are on by default only without a window; a value given wins.
+TEST(CommandLine, DeveloperKeysAreOffInTheWindowUnlessAskedFor) {
+  const struct {
+    std::vector<std::string> args;
+    bool on;
+  } rows[] = {
+      {{}, false},
+      {{"--headless"}, true},
+      {{"--set", "dev_keys=1"}, true},
+      {{"--headless", "--set", "dev_keys=0"}, false},
+  };
+  for (const auto& row : rows) {
+    const app::ParseResult parsed = app::parse_command_line(row.args);
+    ASSERT_TRUE(parsed.error.empty()) << parsed.error;
+    EXPECT_EQ(parsed.options.settings.get_flag("dev_keys", !row.on), row.on) << row.args.size();
+  }
 }
 
 // A long game in a data folder, as a player leaves it.

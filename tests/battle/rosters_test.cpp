@@ -176,16 +176,25 @@ TEST_F(Rosters, TheLastPlayerUnitToFallLosesTheBattle) {
   EXPECT_TRUE(game::UiManager::instance->lose_panel->active_self());
 }
 
-TEST_F(Rosters, RemovalsTestTheEndOnlyWhileTheBoardRuns) {
+TEST_F(Rosters, TheEndDoesNotWaitForAPanelToClose) {
   start(with_enemies({melee("enemy_monster_01_a", 0)}));
   engine::clear_log();
-  board_of(*world).game_run = false;
+  board_of(*world).game_run = false;  // an unlock panel is open
   enemies->remove_from_active_monsters(enemies->list_active_monsters.at(0).get());
   EXPECT_TRUE(enemies->list_active_monsters.empty());
-  EXPECT_EQ(engine::log_count("you win"), 0);
+  EXPECT_EQ(engine::log_count("you win"), 1);
+  EXPECT_EQ(board_of(*world).phase(), game::GameController::Phase::over);
 
-  // A unit that is not in the list: nothing removed, the end still tested.
+  // The panel closes: the battle stays over and is not ended again.
   board_of(*world).game_run = true;
+  enemies->check_if_all_enemies_died();
+  EXPECT_EQ(engine::log_count("you win"), 1);
+}
+
+TEST_F(Rosters, ARemovalOfAUnitNotListedStillTestsTheEnd) {
+  start(with_enemies({melee("enemy_monster_01_a", 0)}));
+  enemies->list_active_monsters.clear();
+  engine::clear_log();
   enemies->remove_from_active_monsters(players->list_active_monsters.at(0).get());
   EXPECT_EQ(engine::log_count("you win"), 1);
   EXPECT_EQ(players->list_active_monsters.size(), 1u);

@@ -1,3 +1,6 @@
+#include <algorithm>
+
+#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
 #include "battle/monster.h"
@@ -5,6 +8,7 @@
 #include "board/game_controller.h"
 #include "interface/ui_manager.h"
 #include "platform/log.h"
+#include "platform/mesh.h"
 #include "platform/text.h"
 #include "progress/game_manager.h"
 #include "support/battle_world.h"
@@ -17,6 +21,9 @@ using testing_support::enemy_monster;
 using testing_support::step_until;
 
 constexpr glm::vec3 launch_point{0.0f, 0.0f, 0.0f};
+
+// How far an arrow flies in one frame.
+constexpr float arrow_step() { return game::Weapon::flight_speed / 60.0f; }
 
 class Arrow : public ::testing::Test {
  protected:
@@ -59,8 +66,9 @@ TEST_F(Arrow, FliesSevenUnitsInAFifthOfASecondAndLandsThatFrame) {
   launch(false);
   world->run_frames(11);
   EXPECT_TRUE(arrow->is_active);
-  EXPECT_NEAR(glm::distance(arrow->object().position(), victim->object().position()),
-              7.0f - 11.0f * 35.0f / 60.0f, 1e-3f);
+  const glm::vec3 aim = game::Weapon::aim_point(victim->object());
+  EXPECT_NEAR(glm::distance(arrow->object().position(), aim),
+              glm::distance(launch_point, aim) - 11.0f * 35.0f / 60.0f, 1e-3f);
   world->step();
   EXPECT_FALSE(arrow->is_active);
   EXPECT_EQ(victim->health, 70);
@@ -125,6 +133,48 @@ TEST_F(Arrow, VanishesWhereItIsWhenTheBattleEnds) {
             glm::distance(before, launch_point));
   EXPECT_EQ(victim->health, 100);
   EXPECT_EQ(level_coins(), 0);
+}
+
+// The archer turns while its arrow flies: the arrow keeps to a straight line
+// in the world and lands in the middle of the victim's body, then goes back
+// to rest in the bow.
+TEST_F(Arrow, FliesStraightToTheMiddleOfTheBodyWhileTheArcherTurns) {
+  auto& bow = world->create_object("bow");
+  bow.set_position({-2.0f, 0.0f, 0.0f});
+  auto& shaft = world->create_object("shaft", &bow);
+  shaft.set_local_position({0.0f, 1.1f, 0.35f});
+  auto* turning = shaft.add_component<game::Weapon>();
+  world->step();
+  const glm::vec3 from = shaft.position();
+  const auto* body = victim->object().get_component<engine::MeshRenderer>();
+  ASSERT_NE(body, nullptr);
+  const glm::vec3 middle(victim->object().local_to_world() * glm::vec4(body->offset, 1.0f));
+  ASSERT_GT(glm::distance(middle, victim->object().position()), 0.1f)
+      << "the body's middle is not its origin";
+
+  turning->enemy = &victim->object();
+  turning->damage = 30;
+  turning->start_follow(nullptr);
+  const glm::vec3 line = glm::normalize(middle - from);
+  float off_line = 0.0f;
+  glm::vec3 last = from;
+  float angle = 0.0f;
+  while (turning->is_active && world->time() < 2.0) {
+    angle += 0.3f;
+    bow.set_rotation(glm::angleAxis(angle, glm::vec3(0.0f, 1.0f, 0.0f)));
+    world->step();
+    if (!turning->is_active) break;
+    last = shaft.position();
+    const glm::vec3 along = from + line * glm::dot(last - from, line);
+    off_line = std::max(off_line, glm::distance(last, along));
+  }
+  EXPECT_FALSE(turning->is_active);
+  EXPECT_LT(off_line, 1e-3f) << "a straight line";
+  EXPECT_LT(glm::distance(last, middle), 2.0f * arrow_step()) << "one step before the middle";
+  EXPECT_EQ(victim->health, 70);
+  EXPECT_EQ(shaft.parent(), &bow) << "back in the bow";
+  EXPECT_NEAR(glm::distance(shaft.local_position(), glm::vec3(0.0f, 1.1f, 0.35f)), 0.0f, 1e-5f);
+  EXPECT_FALSE(shaft.active_self());
 }
 
 TEST_F(Arrow, AVictimThatIsNoUnitOnlyEndsTheFlight) {

@@ -101,6 +101,32 @@ TEST_F(WholeBattle, EndsOnceAndLeavesNoHitEffectBehind) {
   EXPECT_EQ(engine::log_count("coins") > 0, outcome.coins > 0);
 }
 
+// An unlock panel stops the board while it is open, but a blow that lands
+// meanwhile still ends the battle, once.
+TEST_F(WholeBattle, TheLastEnemyFallingWhileAPanelIsOpenStillWinsOnce) {
+  game::LevelSceneData data =
+      testing_support::one_level_data({enemy_monster(1, {0.0f, 0.0f, 3.0f}, "last")});
+  data.units.monster.levels.at(0).health = 40;
+  TempDir dir;
+  auto world = testing_support::make_battle_world(dir.str(), data, {{2, 1, 0}});
+  engine::clear_log();
+  ASSERT_TRUE(game::start_fight(*world));
+  ASSERT_TRUE(testing_support::step_until(
+      *world, [] { return engine::log_count("reached") > 0; }, 20.0));
+  game::UiManager& ui = *game::UiManager::instance;
+  const int level = game::GameManager::instance->getlevel();
+  ui.show_panel_new_character_monster();
+  ASSERT_FALSE(world->find_object_of_type<game::GameController>()->game_run);
+  EXPECT_TRUE(testing_support::step_until(
+      *world, [] { return engine::log_count("you win") == 1; }, 20.0))
+      << "the fighting routine's last blow ends the battle";
+  ui.btn_close_new_character_monster_panel();
+  world->run_seconds(3.0);
+  EXPECT_EQ(engine::log_count("you win"), 1);
+  EXPECT_TRUE(ui.winpanel->active_self());
+  EXPECT_EQ(game::GameManager::instance->getlevel(), level + 1);
+}
+
 TEST_F(WholeBattle, AnArcherWithoutArrowsSaysSoAndTheBattleGoesOn) {
   game::LevelSceneData data = testing_support::shipped_level_data();
   data.units.warrior.arrows.pool = 0;

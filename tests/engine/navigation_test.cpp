@@ -169,6 +169,57 @@ TEST(Navigation, SwitchedOffAgentHasNoPathAndStaysPut) {
   EXPECT_GT(agent.object().position().z, stopped.z + 0.5f);
 }
 
+// A switched-off obstacle stays in the crowd as a still body: a walker sent
+// straight through it goes round and leaves it where it stood, and it keeps
+// having no path. A plain switched-off agent is walked through.
+TEST(Navigation, SwitchedOffObstacleIsAStillBodyWalkersGoRound) {
+  for (const bool obstacle : {true, false}) {
+    World world(quiet_settings());
+    add_battlefield(world);
+    NavAgent& still = add_agent(world, "still", {0, 0, 0}, 0.7f);
+    still.obstacle = obstacle;
+    still.set_enabled(false);
+    NavAgent& walker = add_agent(world, "walker", {0.05f, 0, -8}, 0.5f);
+    walker.set_enabled(true);
+    ASSERT_TRUE(walker.set_destination({0.05f, 0, 8}));
+    const glm::vec3 stood = still.object().position();
+    float closest = std::numeric_limits<float>::max();
+    for (int frame = 0; frame < 10 * 60; ++frame) {
+      world.step();
+      closest = std::min(closest, flat_distance(walker.object().position(), stood));
+      ASSERT_FALSE(still.has_path());
+    }
+    EXPECT_EQ(still.object().position(), stood) << "never pushed";
+    EXPECT_EQ(still.remaining_distance(), std::numeric_limits<float>::infinity());
+    EXPECT_LT(flat_distance(walker.object().position(), {0.05f, 0, 8}), 0.3f) << "it arrives";
+    if (obstacle) {
+      EXPECT_TRUE(still.on_mesh());
+      EXPECT_GE(closest, 0.9f * (0.7f + 0.5f));
+    } else {
+      EXPECT_FALSE(still.on_mesh());
+      EXPECT_LT(closest, 0.3f) << "walked through";
+    }
+  }
+
+  // Switched on, an obstacle walks like any agent; no longer an obstacle, it
+  // leaves the crowd.
+  World world(quiet_settings());
+  add_battlefield(world);
+  NavAgent& unit = add_agent(world, "unit", {0, 0, 0});
+  unit.obstacle = true;
+  unit.set_enabled(false);
+  world.step();
+  ASSERT_TRUE(unit.on_mesh());
+  unit.set_enabled(true);
+  ASSERT_TRUE(unit.set_destination({0, 0, 5}));
+  world.run_frames(60);
+  EXPECT_GT(unit.object().position().z, 1.0f);
+  unit.set_enabled(false);
+  unit.obstacle = false;
+  world.step();
+  EXPECT_FALSE(unit.on_mesh());
+}
+
 TEST(Navigation, AgentsHeadingThroughEachOtherKeepApart) {
   World world(quiet_settings());
   add_battlefield(world);

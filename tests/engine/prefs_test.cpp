@@ -293,8 +293,11 @@ TEST_F(PrefsTest, RowsThatHoldNoValidValueAreSkippedAndKept) {
   open();
   EXPECT_EQ(prefs->get_int("good"), 3);
   EXPECT_EQ(prefs->get_float("int_as_float"), 2.0f);
+  // The key is there, its value reads as the fallback of every kind.
   for (const char* key : {"too_big", "unknown_kind", "text_as_int", "blob_as_string"}) {
-    EXPECT_FALSE(prefs->has_key(key)) << key;
+    EXPECT_TRUE(prefs->has_key(key)) << key;
+    EXPECT_EQ(prefs->get_int(key, -1), -1) << key;
+    EXPECT_EQ(prefs->get_string(key, "fallback"), "fallback") << key;
   }
   EXPECT_EQ(log_lines_containing("skipped 4 entries"), 1);
   prefs->set_int("too_big", 1);
@@ -302,6 +305,10 @@ TEST_F(PrefsTest, RowsThatHoldNoValidValueAreSkippedAndKept) {
   RawFile raw(file());
   EXPECT_EQ(raw.row("too_big"), "int:1");
   EXPECT_EQ(raw.row("unknown_kind"), "bool:1");
+  prefs->delete_key("text_as_int");
+  world->step();
+  EXPECT_FALSE(prefs->has_key("text_as_int"));
+  EXPECT_EQ(raw.row("text_as_int"), std::nullopt) << "deleted from the file too";
 }
 
 // Another program holding the file makes commits fail. The game goes on with

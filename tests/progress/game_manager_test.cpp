@@ -3,6 +3,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "platform/ads.h"
 #include "platform/input.h"
@@ -72,6 +73,49 @@ TEST_F(GameManagerTest, LaterLaunchRewritesNothingWhileTheMarkerExists) {
   EXPECT_EQ(again.get_actual_coin_monster(), 0);
   EXPECT_EQ(again.get_save_monster(2), 0);
   EXPECT_EQ(again.get_sound(), 0);
+}
+
+// Only the marker's presence counts: a row the store cannot read as a value
+// (an integer beyond 32 bits, another kind, no value) still means a later
+// launch, and the progress is left as it is.
+TEST_F(GameManagerTest, AnyStoredMarkerRowMeansNotTheFirstRun) {
+  const char* markers[] = {
+      "UPDATE prefs SET value = 1099511627776 WHERE key = 'firsttime_genaral'",
+      "UPDATE prefs SET value = -1099511627776 WHERE key = 'firsttime_genaral'",
+      "UPDATE prefs SET value = 'yes' WHERE key = 'firsttime_genaral'",
+      "UPDATE prefs SET value = NULL WHERE key = 'firsttime_genaral'",
+      "UPDATE prefs SET kind = 'bool', value = 1 WHERE key = 'firsttime_genaral'",
+      "UPDATE prefs SET kind = 'string', value = 'x' WHERE key = 'firsttime_genaral'",
+      "UPDATE prefs SET kind = 'float', value = 0.5 WHERE key = 'firsttime_genaral'",
+  };
+  for (const char* marker : markers) {
+    restart();
+    prefs().delete_all();
+    boot();
+    GameManager::instance->setcoin(777);
+    GameManager::instance->setLevel(5);
+    world->step();
+    world.reset();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.path() / "prefs.db").string().c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, marker, nullptr, nullptr, &error), SQLITE_OK)
+        << (error ? error : "");
+    sqlite3_free(error);
+    EXPECT_EQ(sqlite3_changes(db), 1) << marker;
+    sqlite3_close(db);
+
+    world = testing_support::make_game_world(dir.str());
+    boot();
+    EXPECT_TRUE(prefs().has_key("firsttime_genaral")) << marker;
+    EXPECT_EQ(GameManager::instance->getcoin(), 777) << marker;
+    EXPECT_EQ(GameManager::instance->getlevel(), 5) << marker;
+  }
+  // A reset forgets such a marker too, and the first run comes back.
+  GameManager::instance->resetall();
+  world->step();
+  EXPECT_EQ(GameManager::instance->getcoin(), 0);
+  EXPECT_EQ(GameManager::instance->getlevel(), 0);
 }
 
 TEST_F(GameManagerTest, CellKeysAppendThePlainDecimalIndex) {
@@ -156,6 +200,34 @@ TEST_F(GameManagerTest, DeveloperKeysStopAtTheHighestCountAndLevel) {
   world->step();
   EXPECT_EQ(gm.get_count_active_warrior(), INT_MAX);
   EXPECT_EQ(gm.getlevel(), INT_MAX);
+}
+
+// With the setting "dev_keys" off (or unreadable and so at its default only
+// where no value is given) the keys do nothing at all.
+TEST_F(GameManagerTest, DeveloperKeysActOnlyWhileTheirSettingIsOn) {
+  const struct {
+    const char* value;
+    bool acts;
+  } rows[] = {{"0", false}, {"off", false}, {"1", true}, {"on", true}, {nullptr, true}};
+  for (const auto& row : rows) {
+    world.reset();
+    engine::Settings settings = testing_support::headless_settings(dir.str());
+    if (row.value != nullptr) settings.set("dev_keys", row.value);
+    world = std::make_unique<engine::World>(settings);
+    game::register_scenes(*world);
+    boot();
+    GameManager::instance->setcoin(17);
+    world->step();
+    const int loads = world->scene_loads();
+    world->input().feed_key(engine::Key::U);
+    world->step();
+    world->input().feed_key(engine::Key::R);
+    world->step();
+    world->step();
+    const char* shown = row.value != nullptr ? row.value : "(default)";
+    EXPECT_EQ(world->scene_loads() > loads, row.acts) << shown;
+    EXPECT_EQ(GameManager::instance->getcoin(), row.acts ? 0 : 17) << shown << ": U, then R";
+  }
 }
 
 TEST_F(GameManagerTest, StartAsksTheAdvertPackageToInitialiseOnce) {
