@@ -77,7 +77,7 @@ class World {
   template <class T>
   [[nodiscard]] T* find_object_of_type(bool include_inactive = false) const {
     for (const auto& object : objects_) {
-      if (object->destroy_pending_) continue;
+      if (!object || object->destroy_pending_) continue;
       if (!include_inactive && !object->active_in_hierarchy()) continue;
       if (auto* c = object->get_component<T>()) return c;
     }
@@ -87,7 +87,7 @@ class World {
   [[nodiscard]] std::vector<T*> find_objects_of_type(bool include_inactive = false) const {
     std::vector<T*> found;
     for (const auto& object : objects_) {
-      if (object->destroy_pending_) continue;
+      if (!object || object->destroy_pending_) continue;
       if (!include_inactive && !object->active_in_hierarchy()) continue;
       for (const auto& c : object->components()) {
         if (auto* typed = dynamic_cast<T*>(c.get())) found.push_back(typed);
@@ -98,7 +98,7 @@ class World {
   // The first object of that name (active or not), or null.
   [[nodiscard]] SceneObject* find_object(std::string_view name) const;
   [[nodiscard]] std::vector<SceneObject*> objects() const;
-  [[nodiscard]] std::size_t object_count() const { return objects_.size(); }
+  [[nodiscard]] std::size_t object_count() const { return objects_.size() - free_slots_; }
 
   // --- the frame -----------------------------------------------------------
   void step();
@@ -187,14 +187,19 @@ class World {
   void add_service(std::type_index key, std::unique_ptr<Service> service);
   void register_component(Component* component);
   void wake(Component* component);
+  // Wakes the active part of a tree that has just become active and queues
+  // the start of every component in it that has not started.
   void wake_tree(SceneObject& object);
+  void queue_start(Component* component);
   void start_pending();
+  void begin_updates(Component* component);
   void update_components();
   void resume_routines();
   void run_delayed_calls();
   void end_of_frame();
   void sweep_destroyed();
   void collect_tree(SceneObject* object, std::vector<SceneObject*>& out);
+  void compact_objects();
   void perform_scene_load(const SceneEntry& scene);
   [[nodiscard]] const SceneEntry* scene_by_name(std::string_view name) const;
   [[nodiscard]] const SceneEntry* scene_by_index(int index) const;
@@ -202,10 +207,24 @@ class World {
 
   Settings settings_;
   Random random_;
-  std::vector<std::unique_ptr<SceneObject>> objects_;  // creation order
-  std::vector<Component*> components_;                 // creation order
-  std::vector<Component*> unstarted_;
-  std::vector<Component*> waking_;  // created inside a build
+  // Creation order; a destroyed object leaves an empty slot until there are
+  // as many empty slots as objects, so a sweep costs what it destroys.
+  std::vector<std::unique_ptr<SceneObject>> objects_;
+  std::size_t free_slots_ = 0;
+  // Started components, in creation order: the per-frame hooks to call.
+  std::vector<Component*> updating_;
+  // Components whose object is active and that have not started: next
+  // frame's start hooks. A component on a hidden object waits outside it
+  // until the object becomes active.
+  std::vector<Component*> start_queue_;
+  // The start hooks running now (creation order) and where they stand.
+  std::vector<Component*>* start_pass_ = nullptr;
+  std::size_t start_pass_at_ = 0;
+  std::uint64_t start_pass_newest_ = 0;
+  std::vector<Component*> waking_;     // created inside a build
+  std::vector<SceneObject*> doomed_;   // destroyed this frame (roots and others)
+  std::vector<Camera*> cameras_;       // creation order
+  std::uint64_t next_component_order_ = 1;
   std::vector<ServiceEntry> services_;
   std::vector<RoutineEntry> routines_;
   std::vector<DelayedCall> calls_;
@@ -214,7 +233,6 @@ class World {
   const SceneEntry* pending_load_ = nullptr;
   int build_depth_ = 0;
   bool in_frame_ = false;
-  bool components_dirty_ = false;
   bool quit_ = false;
   bool shut_down_ = false;
   std::uint64_t next_id_ = 1;
