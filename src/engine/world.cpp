@@ -43,6 +43,14 @@ void World::shutdown() {
   if (shut_down_) return;
   shut_down_ = true;
   for (auto& entry : services_) entry.service->on_shutdown();
+  checkpoint_store();
+}
+
+void World::checkpoint_store() {
+  const std::type_index key(typeid(Preferences));
+  for (auto& entry : services_) {
+    if (entry.key == key) static_cast<Preferences&>(*entry.service).checkpoint();
+  }
 }
 
 // --- objects ----------------------------------------------------------------
@@ -427,6 +435,8 @@ void World::load_scene(int build_index) {
 }
 
 void World::perform_scene_load(const SceneEntry& scene) {
+  // What the scene left behind is worth keeping through a power cut.
+  checkpoint_store();
   // Everything but the surviving objects (and their children) goes.
   for (auto& o : objects_) {
     if (!o || o->parent_ != nullptr || o->survives_) continue;

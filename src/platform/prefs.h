@@ -28,6 +28,11 @@ class Preferences : public Service {
   virtual void delete_all() = 0;
   // Commits what was written so far now, instead of at the end of the frame.
   virtual void save() = 0;
+  // Makes everything the store holds safe from a power cut, at the moments
+  // that matter (a level won or lost, leaving a scene, pause, quit): within a
+  // frame right after its commit, between frames at once. Ordinary frames
+  // commit without waiting for the disk.
+  virtual void checkpoint() { save(); }
 };
 
 // The store of a world: SQLite in `prefs.db` of the data folder.

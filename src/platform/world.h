@@ -108,6 +108,8 @@ class World {
   [[nodiscard]] float delta_time() const { return delta_time_; }
   [[nodiscard]] double time() const { return time_; }
   [[nodiscard]] std::uint64_t frame_count() const { return frame_; }
+  // True while step() runs a frame.
+  [[nodiscard]] bool in_frame() const { return in_frame_; }
 
   // --- scenes --------------------------------------------------------------
   using SceneBuilder = std::function<void(World&)>;
@@ -152,6 +154,10 @@ class World {
 
   void request_quit();
   [[nodiscard]] bool quit_requested() const { return quit_; }
+  // Makes what the preference store holds safe from a power cut: the world
+  // calls it on each scene load and on quit, the game when a level is won or
+  // lost and the window when the game pauses. Nothing without a store.
+  void checkpoint_store();
   // Commits and closes what must not be lost; the destructor calls it too.
   void shutdown();
 
