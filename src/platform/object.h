@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -170,6 +171,8 @@ class SceneObject {
   template <class T>
   [[nodiscard]] T* get_component() const {
     for (const auto& c : components_) {
+      // The exact type, the usual case, needs no search of the class tree.
+      if (typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
       if (auto* typed = dynamic_cast<T*>(c.get())) return typed;
     }
     return nullptr;
