@@ -171,8 +171,9 @@ class SceneObject {
   template <class T>
   [[nodiscard]] T* get_component() const {
     for (const auto& c : components_) {
-      // The exact type, the usual case, needs no search of the class tree.
-      if (typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
+      // The exact type, the usual case, needs no search of the class tree
+      // (nor a comparison of type names: the one program has one record a type).
+      if (&typeid(*c) == &typeid(T)) return static_cast<T*>(c.get());
       if (auto* typed = dynamic_cast<T*>(c.get())) return typed;
     }
     return nullptr;
