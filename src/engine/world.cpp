@@ -31,6 +31,7 @@ World::~World() {
   routines_.clear();
   calls_.clear();
   updating_.clear();
+  free_updates_ = 0;
   start_queue_.clear();
   waking_.clear();
   doomed_.clear();
@@ -270,14 +271,15 @@ void World::start_pending() {
 
 void World::begin_updates(Component* component) {
   auto at = std::upper_bound(updating_.begin(), updating_.end(), component->order_,
-                             [](std::uint64_t order, const Component* c) { return order < c->order_; });
-  updating_.insert(at, component);
+                             [](std::uint64_t order, const Updating& u) { return order < u.order; });
+  updating_.insert(at, Updating{component->order_, component});
 }
 
 void World::update_components() {
   // Components start only at frame step 3, so the list holds still here.
   for (std::size_t i = 0; i < updating_.size(); ++i) {
-    Component* c = updating_[i];
+    Component* c = updating_[i].component;
+    if (c == nullptr) continue;
     const SceneObject& object = *c->object_;
     if (object.destroy_pending_ || !object.active_in_hierarchy()) continue;
     c->update();
@@ -337,10 +339,22 @@ void World::sweep_destroyed() {
   std::sort(doomed.begin(), doomed.end(),
             [](const SceneObject* a, const SceneObject* b) { return a->id_ > b->id_; });
   doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
-  bool any_updating = false;
+  for (auto* o : doomed) o->destroy_pending_ = true;
   for (auto* o : doomed) {
-    o->destroy_pending_ = true;
-    for (const auto& c : o->components_) any_updating = any_updating || c->started_;
+    for (const auto& c : o->components_) {
+      if (!c->started_) continue;
+      auto at = std::lower_bound(
+          updating_.begin(), updating_.end(), c->order_,
+          [](const Updating& u, std::uint64_t order) { return u.order < order; });
+      if (at != updating_.end() && at->component == c.get()) {
+        at->component = nullptr;
+        ++free_updates_;
+      }
+    }
+  }
+  if (free_updates_ * 2 > updating_.size()) {
+    std::erase_if(updating_, [](const Updating& u) { return u.component == nullptr; });
+    free_updates_ = 0;
   }
   // Routines and delayed calls of doomed objects end before the objects go.
   auto dead = [](const std::shared_ptr<Lifeline>& owner) {
@@ -355,7 +369,6 @@ void World::sweep_destroyed() {
   std::erase_if(routines_, [](const RoutineEntry& e) { return !e.handle; });
   std::erase_if(calls_, [&](const DelayedCall& c) { return dead(c.owner); });
   auto gone = [](const Component* c) { return c->object_->destroy_pending_; };
-  if (any_updating) std::erase_if(updating_, gone);
   std::erase_if(start_queue_, gone);
   std::erase_if(waking_, gone);
   std::erase_if(cameras_, gone);

@@ -217,8 +217,15 @@ class World {
   // as many empty slots as objects, so a sweep costs what it destroys.
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::size_t free_slots_ = 0;
-  // Started components, in creation order: the per-frame hooks to call.
-  std::vector<Component*> updating_;
+  // Started components, in creation order: the per-frame hooks to call. A
+  // destroyed one leaves its place empty (found by its order) until there are
+  // as many empty places as components.
+  struct Updating {
+    std::uint64_t order;
+    Component* component;
+  };
+  std::vector<Updating> updating_;
+  std::size_t free_updates_ = 0;
   // Components whose object is active and that have not started: next
   // frame's start hooks. A component on a hidden object waits outside it
   // until the object becomes active.
