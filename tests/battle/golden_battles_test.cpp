@@ -64,7 +64,7 @@ template <class Unit>
 void trace_units(engine::World& world, std::vector<std::string>& lines) {
   for (const Unit* unit : world.find_objects_of_type<Unit>()) {
     const glm::vec3 at = unit->object().position();
-    lines.push_back("  " + unit->object().name + " " + exact(at.x) + " " + exact(at.z) + " hp " +
+    lines.push_back(std::string("  ") + unit->object().name + " " + exact(at.x) + " " + exact(at.z) + " hp " +
                     std::to_string(unit->health));
   }
 }
@@ -83,7 +83,8 @@ std::vector<std::string> store_rows(const fs::path& file) {
     std::string row;
     for (int column = 0; column < 3; ++column) {
       const auto* text = sqlite3_column_text(query, column);
-      row += (column > 0 ? " " : "") + std::string(text != nullptr ? reinterpret_cast<const char*>(text) : "");
+      if (column > 0) row += ' ';
+      if (text != nullptr) row += reinterpret_cast<const char*>(text);
     }
     rows.push_back(row);
   }
@@ -104,21 +105,21 @@ std::vector<std::string> play(const GoldenBattle& battle) {
     game::start_fight(*world);
     const game::BattleOutcome outcome = game::run_battle(*world, kBattleLimitSeconds, [&] {
       if (world->frame_count() % kTraceEveryFrames != 0) return;
-      lines.push_back("frame " + std::to_string(world->frame_count()));
+      lines.push_back(std::string("frame ") + std::to_string(world->frame_count()));
       trace_units<game::Monster>(*world, lines);
       trace_units<game::Warrior>(*world, lines);
     });
     world->run_seconds(kAfterEndSeconds);
-    lines.push_back("outcome ended " + std::to_string(outcome.ended) + " won " +
+    lines.push_back(std::string("outcome ended ") + std::to_string(outcome.ended) + " won " +
                     std::to_string(outcome.won) + " frames " + std::to_string(outcome.frames) +
                     " coins " + std::to_string(outcome.coins) + " enemies left " +
                     std::to_string(outcome.enemies_left) + " players left " +
                     std::to_string(outcome.players_left));
     lines.push_back("log");
-    for (const std::string& line : engine::log_lines()) lines.push_back("  " + line);
+    for (const std::string& line : engine::log_lines()) lines.push_back(std::string("  ") + line);
   }
   lines.push_back("store");
-  for (const std::string& row : store_rows(dir.path() / "prefs.db")) lines.push_back("  " + row);
+  for (const std::string& row : store_rows(dir.path() / "prefs.db")) lines.push_back(std::string("  ") + row);
   return lines;
 }
 
