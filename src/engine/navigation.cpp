@@ -82,8 +82,19 @@ struct Navigation::Impl {
   // distance d and keeps the first smallest; any polygon outside the column
   // scores at least near_search squared, so a polygon inside it that scores
   // less is what the wide search finds too.
-  [[nodiscard]] dtPolyRef nearest_wide(glm::vec3 point, glm::vec3 extents,
-                                       glm::vec3& on_mesh) const {
+  [[nodiscard]] dtPolyRef nearest_wide(glm::vec3 point, glm::vec3 extents, glm::vec3& on_mesh,
+                                       dtPolyRef hint = 0) const {
+    // Well inside the polygon walked to, on its surface: no other polygon
+    // of a one-layer mesh scores 0, so that one is the answer.
+    if (hint != 0 && query->isValidPolyRef(hint, &filter) && well_inside(hint, point)) {
+      float found[3];
+      bool over = false;
+      if (dtStatusSucceed(query->closestPointOnPoly(hint, glm::value_ptr(point), found, &over)) &&
+          over && score(hint, point, found, over) == 0.0f) {
+        on_mesh = vec(found);
+        return hint;
+      }
+    }
     if (extents.x > near_search && extents.z > near_search) {
       const glm::vec3 column(near_search, extents.y, near_search);
       dtPolyRef ref = 0;
@@ -97,6 +108,25 @@ struct Navigation::Impl {
       }
     }
     return nearest(point, extents, on_mesh);
+  }
+
+  // Inside the polygon's outline, not on or near an edge it shares.
+  [[nodiscard]] bool well_inside(dtPolyRef ref, glm::vec3 point) const {
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    mesh->getTileAndPolyByRefUnsafe(ref, &tile, &poly);
+    if (poly->getType() != DT_POLYTYPE_GROUND) return false;
+    float verts[DT_VERTS_PER_POLYGON * 3];
+    float edge_distance[DT_VERTS_PER_POLYGON];
+    float edge_t[DT_VERTS_PER_POLYGON];
+    const int count = poly->vertCount;
+    for (int i = 0; i < count; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+    if (!dtDistancePtPolyEdgesSqr(glm::value_ptr(point), verts, count, edge_distance, edge_t)) {
+      return false;
+    }
+    constexpr float margin = 1e-3f;
+    return std::all_of(edge_distance, edge_distance + count,
+                       [](float d) { return d > margin * margin; });
   }
 
   // Detour's own score of a polygon for a nearest-polygon search.
@@ -458,7 +488,10 @@ bool Navigation::agent_set_destination(NavAgent& agent, glm::vec3 point) {
   }
   if (!place_if_needed(agent)) return false;
   glm::vec3 on_mesh(0.0f);
-  const dtPolyRef ref = impl_->nearest_wide(point, settings_.destination_extents, on_mesh);
+  const dtCrowdAgent* walking = impl_->crowd->getAgent(agent.crowd_index_);
+  const dtPolyRef hint =
+      agent.has_destination_ && walking != nullptr && walking->active ? walking->targetRef : 0;
+  const dtPolyRef ref = impl_->nearest_wide(point, settings_.destination_extents, on_mesh, hint);
   if (ref == 0) {
     log(name + ": destination not on the walkable mesh");
     agent.has_destination_ = false;

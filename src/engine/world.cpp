@@ -277,8 +277,10 @@ void World::begin_updates(Component* component) {
 
 void World::update_components() {
   // Components start only at frame step 3, so the list holds still here.
-  for (std::size_t i = 0; i < updating_.size(); ++i) {
-    Component* c = updating_[i].component;
+  const Updating* const list = updating_.data();
+  const std::size_t count = updating_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = list[i].component;
     if (c == nullptr) continue;
     const SceneObject& object = *c->object_;
     if (object.destroy_pending_ || !object.active_in_hierarchy()) continue;
