@@ -136,8 +136,8 @@ const glm::mat4& SceneObject::world_matrix() const {
 
 const glm::quat& SceneObject::world_rotation() const {
   if (!rotation_kept_) {
-    world_rotation_ = parent_ != nullptr ? parent_->world_rotation() * local_rotation_
-                                         : local_rotation_;
+    world_rotation_ =
+        parent_ != nullptr ? parent_->world_rotation() * local_rotation_ : local_rotation_;
     rotation_kept_ = true;
   }
   return world_rotation_;

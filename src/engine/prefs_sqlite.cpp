@@ -191,7 +191,8 @@ void SqlitePreferences::write_checkpoint() {
   // Only what is committed is copied; unsaved writes wait for their frame.
   if (db_ == nullptr || has_unsaved_writes()) return;
   checkpoint_due_ = false;
-  const int code = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
+  const int code =
+      sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
   if (code != SQLITE_OK && code != SQLITE_BUSY) {
     log("the preference store could not copy its log into " + path_ + " (" + describe(db_, code) +
         "); what it saved stays in the log");

@@ -50,8 +50,12 @@ void Tweens::look_at_y(SceneObject& object, glm::vec3 point, float duration) {
   const glm::vec3 to_point = point - object.position();
   const float from = heading_degrees(object);
   const float target = heading_of(to_point).value_or(from);
-  Turn turn{Ref<SceneObject>(&object), object.id(), from, shortest_degrees(target - from),
-            std::isfinite(duration) ? std::max(duration, 0.0f) : 0.0f, 0.0f};
+  Turn turn{Ref<SceneObject>(&object),
+            object.id(),
+            from,
+            shortest_degrees(target - from),
+            std::isfinite(duration) ? std::max(duration, 0.0f) : 0.0f,
+            0.0f};
   const auto [at, added] = by_object_.try_emplace(object.id(), turns_.size());
   if (added) {
     turns_.push_back(turn);
@@ -78,7 +82,8 @@ void Tweens::on_advance(float dt) {
     const float k = turn.duration > 0.0f ? std::min(turn.elapsed / turn.duration, 1.0f) : 1.0f;
     set_heading(*object, turn.from_degrees + turn.delta_degrees * k);
   }
-  if (std::erase_if(turns_, [](const Turn& t) { return !t.object || t.elapsed >= t.duration; }) > 0) {
+  if (std::erase_if(turns_, [](const Turn& t) { return !t.object || t.elapsed >= t.duration; }) >
+      0) {
     reindex();
   }
 }

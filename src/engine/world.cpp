@@ -177,8 +177,9 @@ void World::queue_start(Component* component) {
   if (start_pass_ != nullptr && component->order_ < start_pass_newest_ &&
       component->order_ > (*start_pass_)[start_pass_at_]->order_) {
     auto rest = start_pass_->begin() + static_cast<std::ptrdiff_t>(start_pass_at_ + 1);
-    auto at = std::upper_bound(rest, start_pass_->end(), component->order_,
-                               [](std::uint64_t order, const Component* c) { return order < c->order_; });
+    auto at =
+        std::upper_bound(rest, start_pass_->end(), component->order_,
+                         [](std::uint64_t order, const Component* c) { return order < c->order_; });
     start_pass_->insert(at, component);
     return;
   }
@@ -270,8 +271,9 @@ void World::start_pending() {
 }
 
 void World::begin_updates(Component* component) {
-  auto at = std::upper_bound(updating_.begin(), updating_.end(), component->order_,
-                             [](std::uint64_t order, const Updating& u) { return order < u.order; });
+  auto at =
+      std::upper_bound(updating_.begin(), updating_.end(), component->order_,
+                       [](std::uint64_t order, const Updating& u) { return order < u.order; });
   updating_.insert(at, Updating{component->order_, component});
 }
 
@@ -345,9 +347,9 @@ void World::sweep_destroyed() {
   for (auto* o : doomed) {
     for (const auto& c : o->components_) {
       if (!c->started_) continue;
-      auto at = std::lower_bound(
-          updating_.begin(), updating_.end(), c->order_,
-          [](const Updating& u, std::uint64_t order) { return u.order < order; });
+      auto at =
+          std::lower_bound(updating_.begin(), updating_.end(), c->order_,
+                           [](const Updating& u, std::uint64_t order) { return u.order < order; });
       if (at != updating_.end() && at->component == c.get()) {
         at->component = nullptr;
         ++free_updates_;
@@ -377,7 +379,8 @@ void World::sweep_destroyed() {
   std::vector<std::unique_ptr<SceneObject>> dying;
   dying.reserve(doomed.size());
   for (auto* o : doomed) {
-    if (o->parent_ != nullptr && !o->parent_->destroy_pending_) std::erase(o->parent_->children_, o);
+    if (o->parent_ != nullptr && !o->parent_->destroy_pending_)
+      std::erase(o->parent_->children_, o);
     dying.push_back(std::move(objects_[o->slot_]));
   }
   free_slots_ += dying.size();

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,7 +28,10 @@ class AudioClip {
 
   AudioClip() = default;
   AudioClip(std::string clip_name, std::vector<float> pcm)
-      : name(std::move(clip_name)), frames_(pcm.size()), samples_(std::move(pcm)), rendered_(true) {}
+      : name(std::move(clip_name)),
+        frames_(pcm.size()),
+        samples_(std::move(pcm)),
+        rendered_(true) {}
   // Samples made by `render` on first use; it must give exactly `frames`.
   AudioClip(std::string clip_name, std::size_t frames, Renderer render)
       : name(std::move(clip_name)), frames_(frames), render_(std::move(render)), rendered_(false) {}

@@ -41,7 +41,7 @@ class Tweens : public Service {
     float elapsed = 0.0f;
   };
   void reindex();
-  std::vector<Turn> turns_;                          // in the order they began
+  std::vector<Turn> turns_;                                   // in the order they began
   std::unordered_map<std::uint64_t, std::size_t> by_object_;  // object id to turn
 };
 

@@ -234,9 +234,9 @@ class World {
   std::vector<Component*>* start_pass_ = nullptr;
   std::size_t start_pass_at_ = 0;
   std::uint64_t start_pass_newest_ = 0;
-  std::vector<Component*> waking_;     // created inside a build
-  std::vector<SceneObject*> doomed_;   // destroyed this frame (roots and others)
-  std::vector<Camera*> cameras_;       // creation order
+  std::vector<Component*> waking_;    // created inside a build
+  std::vector<SceneObject*> doomed_;  // destroyed this frame (roots and others)
+  std::vector<Camera*> cameras_;      // creation order
   std::uint64_t next_component_order_ = 1;
   std::vector<ServiceEntry> services_;
   std::vector<RoutineEntry> routines_;

@@ -64,8 +64,8 @@ template <class Unit>
 void trace_units(engine::World& world, std::vector<std::string>& lines) {
   for (const Unit* unit : world.find_objects_of_type<Unit>()) {
     const glm::vec3 at = unit->object().position();
-    lines.push_back(std::string("  ") + unit->object().name + " " + exact(at.x) + " " + exact(at.z) + " hp " +
-                    std::to_string(unit->health));
+    lines.push_back(std::string("  ") + unit->object().name + " " + exact(at.x) + " " +
+                    exact(at.z) + " hp " + std::to_string(unit->health));
   }
 }
 
@@ -119,7 +119,8 @@ std::vector<std::string> play(const GoldenBattle& battle) {
     for (const std::string& line : engine::log_lines()) lines.push_back(std::string("  ") + line);
   }
   lines.push_back("store");
-  for (const std::string& row : store_rows(dir.path() / "prefs.db")) lines.push_back(std::string("  ") + row);
+  for (const std::string& row : store_rows(dir.path() / "prefs.db"))
+    lines.push_back(std::string("  ") + row);
   return lines;
 }
 

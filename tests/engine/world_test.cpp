@@ -1,3 +1,5 @@
+#include "platform/world.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -7,7 +9,6 @@
 
 #include "platform/camera.h"
 #include "platform/log.h"
-#include "platform/world.h"
 #include "support/test_world.h"
 
 namespace {
@@ -431,22 +432,31 @@ TEST_F(WorldTest, WorldPlacementFollowsEveryMoveAbove) {
     return glm::vec3(m * glm::vec4(leaf.local_position(), 1.0f));
   };
   const std::vector<std::function<void()>> moves = {
-      [&] { top.set_position({3.0f, 0.0f, 0.0f}); },
-      [&] { middle.set_local_rotation(engine::quat_from_euler_degrees({0.0f, 90.0f, 0.0f})); },
-      [&] { top.set_local_scale({2.0f, 2.0f, 2.0f}); },
-      [&] { middle.set_euler_angles({0.0f, 180.0f, 0.0f}); },
+      [&] {
+        top.set_position({3.0f, 0.0f, 0.0f});
+      },
+      [&] {
+        middle.set_local_rotation(engine::quat_from_euler_degrees({0.0f, 90.0f, 0.0f}));
+      },
+      [&] {
+        top.set_local_scale({2.0f, 2.0f, 2.0f});
+      },
+      [&] {
+        middle.set_euler_angles({0.0f, 180.0f, 0.0f});
+      },
       [&] { middle.set_parent(nullptr, false); },
       [&] { middle.set_parent(&top, false); },
   };
   for (std::size_t i = 0; i < moves.size(); ++i) {
     (void)leaf.position();  // keeps the values built before the move
     moves[i]();
-    const glm::vec3 expected = middle.parent() != nullptr
-                                   ? chain()
-                                   : glm::vec3(glm::translate(glm::mat4(1.0f), middle.local_position()) *
-                                               glm::mat4_cast(middle.local_rotation()) *
-                                               glm::scale(glm::mat4(1.0f), middle.local_scale()) *
-                                               glm::vec4(leaf.local_position(), 1.0f));
+    const glm::vec3 expected =
+        middle.parent() != nullptr
+            ? chain()
+            : glm::vec3(glm::translate(glm::mat4(1.0f), middle.local_position()) *
+                        glm::mat4_cast(middle.local_rotation()) *
+                        glm::scale(glm::mat4(1.0f), middle.local_scale()) *
+                        glm::vec4(leaf.local_position(), 1.0f));
     EXPECT_LT(glm::distance(leaf.position(), expected), 1e-5f) << "move " << i;
   }
   EXPECT_LT(glm::distance(leaf.rotation() * glm::vec3(0, 0, 1), glm::vec3(0, 0, -1)), 1e-5f);
