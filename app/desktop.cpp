@@ -207,6 +207,7 @@ int run_desktop(const Options& options) {
               seen_focus = true;
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && seen_focus && !scripted) {
               focused = false;
+              world.checkpoint_store();
             }
             break;
           case SDL_MOUSEBUTTONDOWN:

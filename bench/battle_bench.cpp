@@ -1,19 +1,21 @@
 // Whole battles headless at the fixed step of 1/60 s, from the fight start to
-// the end: the biggest shipped level against a full board, and a stress
-// battle of 200 against 200 units. Reported: simulated seconds per wall-clock
-// second and the logic time of one frame (median and 99th percentile).
+// the end: the biggest shipped level against a full board, and stress battles
+// of 25 to 400 units a side. Reported: simulated seconds per wall-clock second
+// and the logic time of one frame (median and 99th percentile); the growth
+// benchmark fits how the frame cost grows with the army's size.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <benchmark/benchmark.h>
-
 #include "platform/log.h"
+#include "platform/navigation.h"
 #include "platform/world.h"
 #include "scenes/battle_run.h"
 #include "scenes/level_data.h"
@@ -23,6 +25,9 @@
 namespace {
 
 constexpr double battle_limit_seconds = 300.0;
+constexpr int stress_columns = 20;
+// The crowd's room at most; bigger stress battles widen it for every agent.
+constexpr int shipped_max_agents = 512;
 
 class TempFolder {
  public:
@@ -70,19 +75,22 @@ Battle biggest_level() {
   return battle;
 }
 
-// 200 melee units and archers a side on a field and board widened to hold them.
+// `per_side` melee units and archers a side (two thirds melee, all of level
+// 3) in rows of twenty, on a field and board deep enough to hold them.
 Battle stress_battle(int per_side) {
   Battle battle;
   battle.data = shipped_data();
   game::BoardSpec& board = battle.data.board;
+  const int rows = (per_side + stress_columns - 1) / stress_columns;
+  const float deepest = 4.0f + 2.0f * static_cast<float>(rows - 1);
   board.ground_position = {0.0f, 0.0f, 0.0f};
-  board.ground_size = {44.0f, 64.0f};
+  board.ground_size = {44.0f, std::max(64.0f, 2.0f * (deepest + 10.0f))};
   board.cells.clear();
   const int melee = per_side * 2 / 3;
   game::LevelSpec level{"stress", glm::vec3(0.0f), {}};
   for (int i = 0; i < per_side; ++i) {
-    const float x = -19.0f + 2.0f * static_cast<float>(i % 20);
-    const float depth = 4.0f + 2.0f * static_cast<float>(i / 20);
+    const float x = -19.0f + 2.0f * static_cast<float>(i % stress_columns);
+    const float depth = 4.0f + 2.0f * static_cast<float>(i / stress_columns);
     board.cells.push_back(game::CellSpec{"cadre_" + std::to_string(i), {x, 0.05f, -depth}, {}});
     game::EnemySpec unit;
     unit.kind = i < melee ? "monster" : "warrior";
@@ -98,58 +106,76 @@ Battle stress_battle(int per_side) {
   return battle;
 }
 
-void run(benchmark::State& state, const Battle& battle) {
-  engine::set_log_echo(false);
+// Frame times and game time gathered over one or more battles.
+struct Sample {
   std::vector<double> frame_ms;
   double simulated = 0.0;
   double wall = 0.0;
   int ended = 0;
+};
+
+// Plays the battle once into `sample`; with `state`, only the battle is timed.
+void play(const Battle& battle, Sample& sample, benchmark::State* state) {
+  engine::set_log_echo(false);
+  TempFolder folder;
+  engine::Settings settings;
+  settings.headless = true;
+  settings.data_dir = folder.path();
+  settings.fixed_step = 1.0f / 60.0f;
+  auto world = std::make_unique<engine::World>(settings);
+  engine::NavMeshSettings crowd = world->service<engine::Navigation>().settings();
+  crowd.max_agents = std::max(shipped_max_agents, battle.units + 16);
+  world->service<engine::Navigation>().set_settings(crowd);
+  world->register_scene(game::level_scene_name, game::level_scene_index,
+                        [&battle](engine::World& w) { game::build_level_scene(w, battle.data); });
+  game::store_progress(world->prefs(), battle.progress,
+                       static_cast<int>(battle.data.board.cells.size()));
+  game::load_level_scene(*world);
+  engine::clear_log();
+  game::start_fight(*world);
+  if (state != nullptr) state->ResumeTiming();
+
+  auto last = std::chrono::steady_clock::now();
+  const auto began = last;
+  const game::BattleOutcome outcome = game::run_battle(*world, battle_limit_seconds, [&] {
+    const auto now = std::chrono::steady_clock::now();
+    sample.frame_ms.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+    // The log would otherwise keep every line of every battle.
+    engine::clear_log();
+    last = std::chrono::steady_clock::now();
+  });
+  sample.wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  sample.simulated += outcome.seconds;
+  sample.ended += outcome.ended ? 1 : 0;
+  if (state != nullptr) state->PauseTiming();
+  world.reset();
+}
+
+double percentile(const std::vector<double>& sorted, double p) {
+  if (sorted.empty()) return 0.0;
+  return sorted[static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1))];
+}
+
+double mean(const std::vector<double>& values) {
+  double total = 0.0;
+  for (const double v : values) total += v;
+  return values.empty() ? 0.0 : total / static_cast<double>(values.size());
+}
+
+void run(benchmark::State& state, const Battle& battle) {
+  Sample sample;
   for (auto _ : state) {
     state.PauseTiming();
-    TempFolder folder;
-    engine::Settings settings;
-    settings.headless = true;
-    settings.data_dir = folder.path();
-    settings.fixed_step = 1.0f / 60.0f;
-    auto world = std::make_unique<engine::World>(settings);
-    world->register_scene(game::level_scene_name, game::level_scene_index,
-                          [&battle](engine::World& w) { game::build_level_scene(w, battle.data); });
-    game::store_progress(world->prefs(), battle.progress,
-                         static_cast<int>(battle.data.board.cells.size()));
-    game::load_level_scene(*world);
-    engine::clear_log();
-    game::start_fight(*world);
-    state.ResumeTiming();
-
-    auto last = std::chrono::steady_clock::now();
-    const auto began = last;
-    const game::BattleOutcome outcome = game::run_battle(*world, battle_limit_seconds, [&] {
-      const auto now = std::chrono::steady_clock::now();
-      frame_ms.push_back(std::chrono::duration<double, std::milli>(now - last).count());
-      // The log would otherwise keep every line of every battle.
-      engine::clear_log();
-      last = std::chrono::steady_clock::now();
-    });
-    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    simulated += outcome.seconds;
-    ended += outcome.ended ? 1 : 0;
-
-    state.PauseTiming();
-    world.reset();
+    play(battle, sample, &state);
     state.ResumeTiming();
   }
-  std::sort(frame_ms.begin(), frame_ms.end());
-  auto percentile = [&](double p) {
-    if (frame_ms.empty()) return 0.0;
-    const auto index = static_cast<std::size_t>(p * static_cast<double>(frame_ms.size() - 1));
-    return frame_ms[index];
-  };
-  state.counters["sim_s_per_wall_s"] = wall > 0.0 ? simulated / wall : 0.0;
-  state.counters["frame_ms_median"] = percentile(0.5);
-  state.counters["frame_ms_p99"] = percentile(0.99);
-  state.counters["battle_s"] = simulated / static_cast<double>(state.iterations());
+  std::sort(sample.frame_ms.begin(), sample.frame_ms.end());
+  state.counters["sim_s_per_wall_s"] = sample.wall > 0.0 ? sample.simulated / sample.wall : 0.0;
+  state.counters["frame_ms_median"] = percentile(sample.frame_ms, 0.5);
+  state.counters["frame_ms_p99"] = percentile(sample.frame_ms, 0.99);
+  state.counters["battle_s"] = sample.simulated / static_cast<double>(state.iterations());
   state.counters["units"] = battle.units;
-  state.counters["ended"] = ended;
+  state.counters["ended"] = sample.ended;
 }
 
 void BM_BiggestLevelAgainstFullBoard(benchmark::State& state) {
@@ -159,9 +185,46 @@ void BM_BiggestLevelAgainstFullBoard(benchmark::State& state) {
 BENCHMARK(BM_BiggestLevelAgainstFullBoard)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_StressBattle(benchmark::State& state) {
-  static const Battle battle = stress_battle(static_cast<int>(state.range(0)));
+  const Battle battle = stress_battle(static_cast<int>(state.range(0)));
   run(state, battle);
 }
-BENCHMARK(BM_StressBattle)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StressBattle)
+    ->Arg(25)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The exponent k of frame cost ~ n^k, fitted (least squares, log-log) to the
+// mean logic time of a frame of the stress battles from 25 to 400 a side.
+void BM_StressGrowth(benchmark::State& state) {
+  const std::vector<int> sizes = {25, 50, 100, 200, 400};
+  std::vector<double> mean_ms(sizes.size(), 0.0);
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+      Sample sample;
+      play(stress_battle(sizes[i]), sample, nullptr);
+      mean_ms[i] = mean(sample.frame_ms);
+    }
+  }
+  double sx = 0.0;
+  double sy = 0.0;
+  double sxx = 0.0;
+  double sxy = 0.0;
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    const double x = std::log(static_cast<double>(sizes[i]));
+    const double y = std::log(std::max(mean_ms[i], 1e-9));
+    sx += x;
+    sy += y;
+    sxx += x * x;
+    sxy += x * y;
+    state.counters["mean_ms_" + std::to_string(sizes[i])] = mean_ms[i];
+  }
+  const double n = static_cast<double>(sizes.size());
+  state.counters["growth_exponent"] = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+}
+BENCHMARK(BM_StressGrowth)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -23,10 +23,17 @@ void Animator::awake() {
 }
 
 const AnimationClip* Animator::current_clip() const {
-  for (const auto& clip : states) {
-    if (clip.state == current_) return &clip;
+  if (looked_up_at_ != states.changes()) {
+    looked_up_at_ = states.changes();
+    clip_index_ = states.size();
+    for (std::size_t i = 0; i < states.size(); ++i) {
+      if (states[i].state == current_) {
+        clip_index_ = i;
+        break;
+      }
+    }
   }
-  return nullptr;
+  return clip_index_ < states.size() ? &states[clip_index_] : nullptr;
 }
 
 bool Animator::has_state(const std::string& state) const {
@@ -42,6 +49,7 @@ void Animator::play(const std::string& state) {
     return;
   }
   current_ = state;
+  looked_up_at_ = not_looked_up;
   time_ = 0.0f;
   cycles_ = 0;
   fresh_ = true;

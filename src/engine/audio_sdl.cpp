@@ -34,7 +34,7 @@ void put_u16(std::vector<Uint8>& out, std::uint16_t v) {
 // A clip as an in-memory 16-bit mono WAV file, so SDL_mixer converts it to
 // whatever format the output opened with.
 std::vector<Uint8> wav_of(const AudioClip& clip) {
-  const auto frames = static_cast<std::uint32_t>(clip.samples.size());
+  const auto frames = static_cast<std::uint32_t>(clip.samples().size());
   const std::uint32_t data_bytes = frames * 2;
   std::vector<Uint8> out;
   out.reserve(44 + data_bytes);
@@ -50,7 +50,7 @@ std::vector<Uint8> wav_of(const AudioClip& clip) {
   put_u16(out, 16);
   put_tag(out, "data");
   put_u32(out, data_bytes);
-  for (float s : clip.samples) {
+  for (float s : clip.samples()) {
     const float clamped = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
     put_u16(out,
             static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(clamped * 32767.0f))));
@@ -142,7 +142,7 @@ class SdlMixerAudio final : public AudioBackend {
   }
 
   Mix_Chunk* chunk_of(const std::shared_ptr<const AudioClip>& clip) {
-    if (clip == nullptr || clip->samples.empty()) return nullptr;
+    if (clip == nullptr || clip->frames() == 0) return nullptr;
     auto found = chunks_.find(clip.get());
     if (found != chunks_.end()) return found->second.chunk;
     const std::vector<Uint8> wav = wav_of(*clip);

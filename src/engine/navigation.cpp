@@ -33,6 +33,9 @@ constexpr float follow_range = 2.0f;
 constexpr float moved_by_others = 1e-3f;
 // Below this speed a unit keeps its facing (neighbours nudging it).
 constexpr float turning_speed = 0.1f;
+// A destination is first looked for this close (half width) around the point:
+// a chased unit stands on the mesh, so the wide search is rarely needed.
+constexpr float near_search = 0.25f;
 
 struct QueryDeleter {
   void operator()(dtNavMeshQuery* query) const { dtFreeNavMeshQuery(query); }
@@ -72,6 +75,68 @@ struct Navigation::Impl {
     }
     if (ref != 0) on_mesh = vec(found);
     return ref;
+  }
+
+  // The same answer as nearest() with wide extents, found in a narrow column
+  // around the point when it lies there. Detour scores every polygon by a
+  // distance d and keeps the first smallest; any polygon outside the column
+  // scores at least near_search squared, so a polygon inside it that scores
+  // less is what the wide search finds too.
+  [[nodiscard]] dtPolyRef nearest_wide(glm::vec3 point, glm::vec3 extents, glm::vec3& on_mesh,
+                                       dtPolyRef hint = 0) const {
+    // Well inside the polygon walked to, on its surface: no other polygon
+    // of a one-layer mesh scores 0, so that one is the answer.
+    if (hint != 0 && query->isValidPolyRef(hint, &filter) && well_inside(hint, point)) {
+      float found[3];
+      bool over = false;
+      if (dtStatusSucceed(query->closestPointOnPoly(hint, glm::value_ptr(point), found, &over)) &&
+          over && score(hint, point, found, over) == 0.0f) {
+        on_mesh = vec(found);
+        return hint;
+      }
+    }
+    if (extents.x > near_search && extents.z > near_search) {
+      const glm::vec3 column(near_search, extents.y, near_search);
+      dtPolyRef ref = 0;
+      float found[3] = {point.x, point.y, point.z};
+      bool over = false;
+      if (dtStatusSucceed(query->findNearestPoly(glm::value_ptr(point), glm::value_ptr(column),
+                                                 &filter, &ref, found, &over)) &&
+          ref != 0 && score(ref, point, found, over) < near_search * near_search) {
+        on_mesh = vec(found);
+        return ref;
+      }
+    }
+    return nearest(point, extents, on_mesh);
+  }
+
+  // Inside the polygon's outline, not on or near an edge it shares.
+  [[nodiscard]] bool well_inside(dtPolyRef ref, glm::vec3 point) const {
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    mesh->getTileAndPolyByRefUnsafe(ref, &tile, &poly);
+    if (poly->getType() != DT_POLYTYPE_GROUND) return false;
+    float verts[DT_VERTS_PER_POLYGON * 3];
+    float edge_distance[DT_VERTS_PER_POLYGON];
+    float edge_t[DT_VERTS_PER_POLYGON];
+    const int count = poly->vertCount;
+    for (int i = 0; i < count; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+    if (!dtDistancePtPolyEdgesSqr(glm::value_ptr(point), verts, count, edge_distance, edge_t)) {
+      return false;
+    }
+    constexpr float margin = 1e-3f;
+    return std::all_of(edge_distance, edge_distance + count,
+                       [](float d) { return d > margin * margin; });
+  }
+
+  // Detour's own score of a polygon for a nearest-polygon search.
+  [[nodiscard]] float score(dtPolyRef ref, glm::vec3 point, const float* found, bool over) const {
+    if (!over) return dtVdistSqr(glm::value_ptr(point), found);
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    mesh->getTileAndPolyByRefUnsafe(ref, &tile, &poly);
+    const float d = std::abs(point.y - found[1]) - tile->header->walkableClimb;
+    return d > 0.0f ? d * d : 0.0f;
   }
 
   // Length of the straight-line walk through a corridor of polygons.
@@ -439,7 +504,8 @@ bool Navigation::place(NavAgent& agent, bool log_failure) {
 
 void Navigation::request_target(NavAgent& agent) {
   glm::vec3 on_mesh(0.0f);
-  const dtPolyRef ref = impl_->nearest(agent.destination_, settings_.destination_extents, on_mesh);
+  const dtPolyRef ref =
+      impl_->nearest_wide(agent.destination_, settings_.destination_extents, on_mesh);
   if (ref == 0) {
     agent.has_destination_ = false;
     return;
@@ -456,18 +522,22 @@ bool Navigation::agent_set_destination(NavAgent& agent, glm::vec3 point) {
   }
   if (!place_if_needed(agent)) return false;
   glm::vec3 on_mesh(0.0f);
-  const dtPolyRef ref = impl_->nearest(point, settings_.destination_extents, on_mesh);
+  const dtCrowdAgent* walking = impl_->crowd->getAgent(agent.crowd_index_);
+  const dtPolyRef hint =
+      agent.has_destination_ && walking != nullptr && walking->active ? walking->targetRef : 0;
+  const dtPolyRef ref = impl_->nearest_wide(point, settings_.destination_extents, on_mesh, hint);
   if (ref == 0) {
     log(name + ": destination not on the walkable mesh");
     agent.has_destination_ = false;
     impl_->crowd->resetMoveTarget(agent.crowd_index_);
     return false;
   }
-  agent.remaining_stamp_ = 0;
   dtCrowdAgent* crowd_agent = impl_->crowd->getEditableAgent(agent.crowd_index_);
   if (agent_has_path(agent) && crowd_agent != nullptr) {
     const float moved = glm::distance(on_mesh, agent.destination_);
+    // The same path: the length measured this frame still holds.
     if (moved <= same_destination) return true;
+    agent.remaining_stamp_ = 0;
     if (moved < follow_range) {
       const unsigned char state = crowd_agent->targetState;
       if (state == DT_CROWDAGENT_TARGET_VALID && crowd_agent->corridor.getPathCount() > 0 &&
@@ -487,6 +557,7 @@ bool Navigation::agent_set_destination(NavAgent& agent, glm::vec3 point) {
       }
     }
   }
+  agent.remaining_stamp_ = 0;
   agent.has_destination_ = true;
   agent.destination_ = on_mesh;
   impl_->crowd->requestMoveTarget(agent.crowd_index_, ref, glm::value_ptr(on_mesh));

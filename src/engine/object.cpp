@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
@@ -74,44 +75,96 @@ void SceneObject::set_parent(SceneObject* new_parent, bool keep_world) {
   for (SceneObject* p = new_parent; p != nullptr; p = p->parent_) {
     if (p == this) return;  // would make a cycle
   }
+  const bool was_active = active_in_hierarchy();
   const glm::vec3 world_pos = position();
   const glm::quat world_rot = rotation();
   if (parent_ != nullptr) std::erase(parent_->children_, this);
   parent_ = new_parent;
   if (parent_ != nullptr) parent_->children_.push_back(this);
+  moved();
   if (keep_world) {
     set_position(world_pos);
     set_rotation(world_rot);
   }
+  // Moved out from under a hidden parent: as if shown.
+  if (!was_active && active_in_hierarchy()) world_.wake_tree(*this);
 }
 
-glm::mat4 SceneObject::local_to_world() const {
-  glm::mat4 local = glm::translate(glm::mat4(1.0f), local_position_) *
-                    glm::mat4_cast(local_rotation_) * glm::scale(glm::mat4(1.0f), local_scale_);
-  return parent_ != nullptr ? parent_->local_to_world() * local : local;
+namespace {
+// Bit for bit: a write of the same value keeps what was built from it.
+template <class T>
+bool same_bits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
+}  // namespace
+
+void SceneObject::set_local_position(glm::vec3 p) {
+  if (same_bits(p, local_position_)) return;
+  local_position_ = p;
+  moved();
+}
+
+void SceneObject::set_local_rotation(glm::quat r) {
+  if (same_bits(r, local_rotation_)) return;
+  local_rotation_ = r;
+  moved();
+}
+
+void SceneObject::set_local_scale(glm::vec3 s) {
+  if (same_bits(s, local_scale_)) return;
+  local_scale_ = s;
+  moved();
+}
+
+void SceneObject::moved() {
+  if (!matrix_kept_ && !rotation_kept_) return;
+  matrix_kept_ = false;
+  rotation_kept_ = false;
+  for (SceneObject* c : children_) c->moved();
+}
+
+const glm::mat4& SceneObject::world_matrix() const {
+  if (!matrix_kept_) {
+    const glm::mat4 local = glm::translate(glm::mat4(1.0f), local_position_) *
+                            glm::mat4_cast(local_rotation_) *
+                            glm::scale(glm::mat4(1.0f), local_scale_);
+    world_matrix_ = parent_ != nullptr ? parent_->world_matrix() * local : local;
+    matrix_kept_ = true;
+  }
+  return world_matrix_;
+}
+
+const glm::quat& SceneObject::world_rotation() const {
+  if (!rotation_kept_) {
+    world_rotation_ =
+        parent_ != nullptr ? parent_->world_rotation() * local_rotation_ : local_rotation_;
+    rotation_kept_ = true;
+  }
+  return world_rotation_;
+}
+
+glm::mat4 SceneObject::local_to_world() const { return world_matrix(); }
 
 glm::vec3 SceneObject::position() const {
   if (parent_ == nullptr) return local_position_;
-  return glm::vec3(parent_->local_to_world() * glm::vec4(local_position_, 1.0f));
+  return glm::vec3(parent_->world_matrix() * glm::vec4(local_position_, 1.0f));
 }
 
 void SceneObject::set_position(glm::vec3 world_position) {
   if (parent_ == nullptr) {
-    local_position_ = world_position;
+    set_local_position(world_position);
     return;
   }
-  local_position_ = glm::vec3(glm::inverse(parent_->local_to_world()) * glm::vec4(world_position, 1.0f));
+  set_local_position(
+      glm::vec3(glm::inverse(parent_->world_matrix()) * glm::vec4(world_position, 1.0f)));
 }
 
-glm::quat SceneObject::rotation() const {
-  return parent_ != nullptr ? parent_->rotation() * local_rotation_ : local_rotation_;
-}
+glm::quat SceneObject::rotation() const { return world_rotation(); }
 
 void SceneObject::set_rotation(glm::quat world_rotation) {
-  local_rotation_ = parent_ != nullptr
-                        ? glm::normalize(glm::inverse(parent_->rotation()) * world_rotation)
-                        : glm::normalize(world_rotation);
+  set_local_rotation(parent_ != nullptr
+                         ? glm::normalize(glm::inverse(parent_->world_rotation()) * world_rotation)
+                         : glm::normalize(world_rotation));
 }
 
 glm::vec3 SceneObject::forward() const { return rotation() * glm::vec3(0, 0, 1); }

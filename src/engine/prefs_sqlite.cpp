@@ -202,7 +202,29 @@ void SqlitePreferences::queue(const std::string& key, Value value) {
 
 void SqlitePreferences::save() { commit(); }
 
-void SqlitePreferences::on_end_of_frame() { commit(); }
+void SqlitePreferences::on_end_of_frame() {
+  commit();
+  if (checkpoint_due_) write_checkpoint();
+}
+
+void SqlitePreferences::checkpoint() {
+  checkpoint_due_ = true;
+  if (world().in_frame()) return;
+  commit();
+  write_checkpoint();
+}
+
+void SqlitePreferences::write_checkpoint() {
+  // Only what is committed is copied; unsaved writes wait for their frame.
+  if (db_ == nullptr || has_unsaved_writes()) return;
+  checkpoint_due_ = false;
+  const int code =
+      sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
+  if (code != SQLITE_OK && code != SQLITE_BUSY) {
+    log("the preference store could not copy its log into " + path_ + " (" + describe(db_, code) +
+        "); what it saved stays in the log");
+  }
+}
 
 void SqlitePreferences::on_shutdown() {
   if (db_ != nullptr) sqlite3_busy_timeout(db_, kPatientBusyMs);
@@ -473,18 +495,21 @@ SqlitePreferences::OpenResult SqlitePreferences::try_open(std::string& why,
   }
   loaded = std::move(values);
 
-  // Write-ahead log with synchronous=FULL. A commit appends the frame's
+  // Write-ahead log with synchronous=NORMAL. A commit appends the frame's
   // writes to the log and only the final commit record makes them count, so
   // a process killed in the middle leaves the file as it was after the last
-  // whole frame; the log is replayed or dropped on the next open. FULL
-  // syncs the log at each commit: the store commits only frames that wrote
-  // (the player's actions, not every frame), so the cost is small and a
-  // finished frame also survives a power cut, which NORMAL would not promise.
-  // Where the write-ahead log is not available, the rollback journal with
-  // FULL gives the same all-or-nothing commit.
+  // whole frame; the log is replayed or dropped on the next open. NORMAL
+  // does not wait for the disk at each commit (in a battle every paid blow
+  // writes the balance, and a sync per frame cost most of a battle's time):
+  // a power cut may lose the last frames, never the file. checkpoint() copies
+  // the log into the file with a sync at the moments that matter. Where the
+  // write-ahead log is not available, the rollback journal keeps FULL, which
+  // it needs for the same all-or-nothing commit.
   rows.clear();
   if ((code = run_fixed(db_, "PRAGMA journal_mode=WAL", &rows)) != SQLITE_OK) return fail(code);
-  if ((code = run_fixed(db_, "PRAGMA synchronous=FULL")) != SQLITE_OK) return fail(code);
+  const bool wal = !rows.empty() && rows.front() == "wal";
+  code = run_fixed(db_, wal ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL");
+  if (code != SQLITE_OK) return fail(code);
   if (!has_table) {
     code = run_fixed(db_, "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value)");
     if (code != SQLITE_OK) return fail(code);

@@ -59,6 +59,7 @@ class SqlitePreferences final : public Preferences {
   void delete_all() override;
   void save() override;
   [[nodiscard]] std::string open_failure() const override { return failure_; }
+  void checkpoint() override;
 
   void on_end_of_frame() override;
   void on_shutdown() override;
@@ -92,6 +93,7 @@ class SqlitePreferences final : public Preferences {
 
   void queue(const std::string& key, Value value);
   void commit();
+  void write_checkpoint();
   bool write_queue(std::string& why);
   void note_failure(const std::string& why);
   void note_recovery();
@@ -113,6 +115,7 @@ class SqlitePreferences final : public Preferences {
   std::map<std::string, std::optional<Value>> pending_;
   // delete_all() since the last commit: the file is emptied before the queue.
   bool wipe_pending_ = false;
+  bool checkpoint_due_ = false;
   int failed_attempts_ = 0;
 };
 

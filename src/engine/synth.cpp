@@ -135,23 +135,26 @@ std::shared_ptr<const AudioClip> make_clip(std::string name, const Sound& sound)
         " s; it is cut");
     seconds = max_seconds;
   }
-  std::vector<float> samples(
-      static_cast<std::size_t>(std::lround(seconds * static_cast<float>(AudioClip::sample_rate))),
-      0.0f);
-  std::uint32_t seed = sound.seed;
-  for (const auto& layer : sound.layers) {
-    render_layer(layer, seed, samples);
-    seed = seed * 1664525u + 1013904223u;
-  }
-  float peak = 0.0f;
-  for (float s : samples) peak = std::max(peak, std::abs(s));
-  // Layers that add up too loud are scaled down together rather than clipped.
-  constexpr float ceiling = 0.98f;
-  if (peak > ceiling) {
-    const float k = ceiling / peak;
-    for (float& s : samples) s *= k;
-  }
-  return std::make_shared<const AudioClip>(std::move(name), std::move(samples));
+  const auto frames =
+      static_cast<std::size_t>(std::lround(seconds * static_cast<float>(AudioClip::sample_rate)));
+  // Rendered when first heard; the length is known at once.
+  return std::make_shared<const AudioClip>(std::move(name), frames, [sound, frames] {
+    std::vector<float> samples(frames, 0.0f);
+    std::uint32_t seed = sound.seed;
+    for (const auto& layer : sound.layers) {
+      render_layer(layer, seed, samples);
+      seed = seed * 1664525u + 1013904223u;
+    }
+    float peak = 0.0f;
+    for (float s : samples) peak = std::max(peak, std::abs(s));
+    // Layers that add up too loud are scaled down together rather than clipped.
+    constexpr float ceiling = 0.98f;
+    if (peak > ceiling) {
+      const float k = ceiling / peak;
+      for (float& s : samples) s *= k;
+    }
+    return samples;
+  });
 }
 
 Layer tone(Wave wave, float hz, float seconds, float volume, Envelope envelope) {

@@ -50,20 +50,28 @@ void Tweens::look_at_y(SceneObject& object, glm::vec3 point, float duration) {
   const glm::vec3 to_point = point - object.position();
   const float from = heading_degrees(object);
   const float target = heading_of(to_point).value_or(from);
-  Turn turn{Ref<SceneObject>(&object), from, shortest_degrees(target - from),
-            std::isfinite(duration) ? std::max(duration, 0.0f) : 0.0f, 0.0f};
-  auto same = std::find_if(turns_.begin(), turns_.end(),
-                           [&](const Turn& t) { return t.object.get() == &object; });
-  if (same != turns_.end()) {
-    *same = turn;
-  } else {
+  Turn turn{Ref<SceneObject>(&object),
+            object.id(),
+            from,
+            shortest_degrees(target - from),
+            std::isfinite(duration) ? std::max(duration, 0.0f) : 0.0f,
+            0.0f};
+  const auto [at, added] = by_object_.try_emplace(object.id(), turns_.size());
+  if (added) {
     turns_.push_back(turn);
+  } else {
+    turns_[at->second] = turn;
   }
 }
 
 bool Tweens::is_turning(const SceneObject& object) const {
-  return std::any_of(turns_.begin(), turns_.end(),
-                     [&](const Turn& t) { return t.object.get() == &object; });
+  const auto found = by_object_.find(object.id());
+  return found != by_object_.end() && turns_[found->second].object;
+}
+
+void Tweens::reindex() {
+  by_object_.clear();
+  for (std::size_t i = 0; i < turns_.size(); ++i) by_object_.emplace(turns_[i].id, i);
 }
 
 void Tweens::on_advance(float dt) {
@@ -74,7 +82,10 @@ void Tweens::on_advance(float dt) {
     const float k = turn.duration > 0.0f ? std::min(turn.elapsed / turn.duration, 1.0f) : 1.0f;
     set_heading(*object, turn.from_degrees + turn.delta_degrees * k);
   }
-  std::erase_if(turns_, [](const Turn& t) { return !t.object || t.elapsed >= t.duration; });
+  if (std::erase_if(turns_, [](const Turn& t) { return !t.object || t.elapsed >= t.duration; }) >
+      0) {
+    reindex();
+  }
 }
 
 }  // namespace engine

@@ -30,9 +30,12 @@ World::~World() {
   for (auto& entry : routines_) entry.handle.destroy();
   routines_.clear();
   calls_.clear();
-  components_.clear();
-  unstarted_.clear();
+  updating_.clear();
+  free_updates_ = 0;
+  start_queue_.clear();
   waking_.clear();
+  doomed_.clear();
+  cameras_.clear();
   objects_.clear();
   while (!services_.empty()) services_.pop_back();
 }
@@ -41,6 +44,14 @@ void World::shutdown() {
   if (shut_down_) return;
   shut_down_ = true;
   for (auto& entry : services_) entry.service->on_shutdown();
+  checkpoint_store();
+}
+
+void World::checkpoint_store() {
+  const std::type_index key(typeid(Preferences));
+  for (auto& entry : services_) {
+    if (entry.key == key) static_cast<Preferences&>(*entry.service).checkpoint();
+  }
 }
 
 // --- objects ----------------------------------------------------------------
@@ -49,6 +60,7 @@ SceneObject& World::create_object(std::string name, SceneObject* parent) {
   auto owned = std::make_unique<SceneObject>(*this, std::move(name));
   SceneObject& object = *owned;
   object.id_ = next_id_++;
+  object.slot_ = objects_.size();
   objects_.push_back(std::move(owned));
   if (parent != nullptr) {
     object.parent_ = parent;
@@ -107,32 +119,37 @@ void World::destroy(SceneObject* object, float delay_seconds) {
     calls_.push_back(std::move(call));
     return;
   }
+  if (object->destroy_pending_) return;
   object->destroy_pending_ = true;
-  components_dirty_ = true;
+  doomed_.push_back(object);
 }
 
 SceneObject* World::find_object(std::string_view name) const {
   for (const auto& object : objects_) {
-    if (!object->destroy_pending_ && object->name == name) return object.get();
+    if (object && !object->destroy_pending_ && object->name == name) return object.get();
   }
   return nullptr;
 }
 
 std::vector<SceneObject*> World::objects() const {
   std::vector<SceneObject*> all;
-  all.reserve(objects_.size());
-  for (const auto& o : objects_) all.push_back(o.get());
+  all.reserve(object_count());
+  for (const auto& o : objects_) {
+    if (o) all.push_back(o.get());
+  }
   return all;
 }
 
 void World::register_component(Component* component) {
-  components_.push_back(component);
-  unstarted_.push_back(component);
+  component->order_ = next_component_order_++;
+  if (auto* camera = dynamic_cast<Camera*>(component)) cameras_.push_back(camera);
+  const bool active = component->object_->active_in_hierarchy();
   if (build_depth_ > 0) {
     waking_.push_back(component);
-  } else if (component->object_->active_in_hierarchy()) {
+  } else if (active) {
     wake(component);
   }
+  if (active) queue_start(component);
 }
 
 void World::wake(Component* component) {
@@ -143,13 +160,35 @@ void World::wake(Component* component) {
 
 void World::wake_tree(SceneObject& object) {
   if (!object.active_) return;
-  for (std::size_t i = 0; i < object.components_.size(); ++i) wake(object.components_[i].get());
+  for (std::size_t i = 0; i < object.components_.size(); ++i) {
+    Component* c = object.components_[i].get();
+    wake(c);
+    queue_start(c);
+  }
   // A creation hook may move its object out from under this one (a singleton
   // that survives loads becomes a root), so the children are taken first.
   const std::vector<SceneObject*> children = object.children_;
   for (SceneObject* child : children) {
     if (child->active_in_hierarchy()) wake_tree(*child);
   }
+}
+
+void World::queue_start(Component* component) {
+  if (component->started_ || component->start_queued_) return;
+  component->start_queued_ = true;
+  // A component that was waiting when this frame's start hooks began, and
+  // comes after the one running now, starts in this pass, as its creation
+  // order has it; any other starts next frame.
+  if (start_pass_ != nullptr && component->order_ < start_pass_newest_ &&
+      component->order_ > (*start_pass_)[start_pass_at_]->order_) {
+    auto rest = start_pass_->begin() + static_cast<std::ptrdiff_t>(start_pass_at_ + 1);
+    auto at =
+        std::upper_bound(rest, start_pass_->end(), component->order_,
+                         [](std::uint64_t order, const Component* c) { return order < c->order_; });
+    start_pass_->insert(at, component);
+    return;
+  }
+  start_queue_.push_back(component);
 }
 
 // --- the frame --------------------------------------------------------------
@@ -207,32 +246,51 @@ void World::run_seconds(double seconds) {
 }
 
 void World::start_pending() {
-  // A start hook may create components: those start next frame.
-  std::vector<Component*> pending;
-  pending.swap(unstarted_);
-  std::vector<Component*> still_waiting;
-  for (Component* c : pending) {
-    if (c->started_) continue;
+  if (start_queue_.empty()) return;
+  // In creation order. A start hook may create components: those start next frame.
+  std::vector<Component*> pass;
+  pass.swap(start_queue_);
+  std::sort(pass.begin(), pass.end(),
+            [](const Component* a, const Component* b) { return a->order_ < b->order_; });
+  start_pass_ = &pass;
+  start_pass_newest_ = next_component_order_;
+  for (std::size_t i = 0; i < pass.size(); ++i) {
+    start_pass_at_ = i;
+    Component* c = pass[i];
     SceneObject& object = *c->object_;
-    if (object.destroy_pending_) continue;
-    if (!c->awoken_ || !object.active_in_hierarchy()) {
-      still_waiting.push_back(c);
+    if (c->started_ || object.destroy_pending_ || !object.active_in_hierarchy()) {
+      // Hidden again: it is queued once more when its object becomes active.
+      c->start_queued_ = false;
       continue;
     }
+    if (!c->awoken_) {
+      start_queue_.push_back(c);
+      continue;
+    }
+    c->start_queued_ = false;
     c->started_ = true;
+    begin_updates(c);
     c->start();
   }
-  // Components registered during the start hooks were appended to unstarted_.
-  still_waiting.insert(still_waiting.end(), unstarted_.begin(), unstarted_.end());
-  unstarted_.swap(still_waiting);
+  start_pass_ = nullptr;
+}
+
+void World::begin_updates(Component* component) {
+  auto at =
+      std::upper_bound(updating_.begin(), updating_.end(), component->order_,
+                       [](std::uint64_t order, const Updating& u) { return order < u.order; });
+  updating_.insert(at, Updating{component->order_, component});
 }
 
 void World::update_components() {
-  const std::size_t count = components_.size();
+  // Components start only at frame step 3, so the list holds still here.
+  const Updating* const list = updating_.data();
+  const std::size_t count = updating_.size();
   for (std::size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
-    SceneObject& object = *c->object_;
-    if (!c->started_ || object.destroy_pending_ || !object.active_in_hierarchy()) continue;
+    Component* c = list[i].component;
+    if (c == nullptr) continue;
+    const SceneObject& object = *c->object_;
+    if (object.destroy_pending_ || !object.active_in_hierarchy()) continue;
     c->update();
   }
 }
@@ -281,11 +339,32 @@ void World::collect_tree(SceneObject* object, std::vector<SceneObject*>& out) {
 }
 
 void World::sweep_destroyed() {
+  if (doomed_.empty()) return;
   std::vector<SceneObject*> doomed;
-  for (auto& o : objects_) {
-    if (o->destroy_pending_) collect_tree(o.get(), doomed);
-  }
+  for (SceneObject* root : doomed_) collect_tree(root, doomed);
+  doomed_.clear();
+  // A tree destroyed inside another one is collected twice. Newest first, so
+  // children go before their parents.
+  std::sort(doomed.begin(), doomed.end(),
+            [](const SceneObject* a, const SceneObject* b) { return a->id_ > b->id_; });
+  doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
   for (auto* o : doomed) o->destroy_pending_ = true;
+  for (auto* o : doomed) {
+    for (const auto& c : o->components_) {
+      if (!c->started_) continue;
+      auto at =
+          std::lower_bound(updating_.begin(), updating_.end(), c->order_,
+                           [](const Updating& u, std::uint64_t order) { return u.order < order; });
+      if (at != updating_.end() && at->component == c.get()) {
+        at->component = nullptr;
+        ++free_updates_;
+      }
+    }
+  }
+  if (free_updates_ * 2 > updating_.size()) {
+    std::erase_if(updating_, [](const Updating& u) { return u.component == nullptr; });
+    free_updates_ = 0;
+  }
   // Routines and delayed calls of doomed objects end before the objects go.
   auto dead = [](const std::shared_ptr<Lifeline>& owner) {
     return owner->object == nullptr || owner->object->destroy_pending_;
@@ -299,26 +378,29 @@ void World::sweep_destroyed() {
   std::erase_if(routines_, [](const RoutineEntry& e) { return !e.handle; });
   std::erase_if(calls_, [&](const DelayedCall& c) { return dead(c.owner); });
   auto gone = [](const Component* c) { return c->object_->destroy_pending_; };
-  std::erase_if(components_, gone);
-  std::erase_if(unstarted_, gone);
+  std::erase_if(start_queue_, gone);
   std::erase_if(waking_, gone);
-  for (auto& o : objects_) {
-    if (o->destroy_pending_ && o->parent_ != nullptr && !o->parent_->destroy_pending_) {
-      std::erase(o->parent_->children_, o.get());
-    }
-  }
-  std::vector<std::unique_ptr<SceneObject>> kept;
+  std::erase_if(cameras_, gone);
   std::vector<std::unique_ptr<SceneObject>> dying;
-  kept.reserve(objects_.size());
-  for (auto& o : objects_) (o->destroy_pending_ ? dying : kept).push_back(std::move(o));
-  objects_ = std::move(kept);
-  // Newest first, so children go before their parents.
-  for (auto it = dying.rbegin(); it != dying.rend(); ++it) it->reset();
-  components_dirty_ = false;
+  dying.reserve(doomed.size());
+  for (auto* o : doomed) {
+    if (o->parent_ != nullptr && !o->parent_->destroy_pending_)
+      std::erase(o->parent_->children_, o);
+    dying.push_back(std::move(objects_[o->slot_]));
+  }
+  free_slots_ += dying.size();
+  if (free_slots_ * 2 > objects_.size()) compact_objects();
+  for (auto& o : dying) o.reset();
+}
+
+void World::compact_objects() {
+  std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return !o; });
+  for (std::size_t i = 0; i < objects_.size(); ++i) objects_[i]->slot_ = i;
+  free_slots_ = 0;
 }
 
 void World::end_of_frame() {
-  if (components_dirty_) sweep_destroyed();
+  sweep_destroyed();
   if (pending_load_ != nullptr) {
     const SceneEntry* scene = pending_load_;
     pending_load_ = nullptr;
@@ -376,11 +458,12 @@ void World::load_scene(int build_index) {
 }
 
 void World::perform_scene_load(const SceneEntry& scene) {
+  // What the scene left behind is worth keeping through a power cut.
+  checkpoint_store();
   // Everything but the surviving objects (and their children) goes.
   for (auto& o : objects_) {
-    const SceneObject* root = o.get();
-    while (root->parent_ != nullptr) root = root->parent_;
-    if (!root->survives_) o->destroy_pending_ = true;
+    if (!o || o->parent_ != nullptr || o->survives_) continue;
+    destroy(o.get());
   }
   sweep_destroyed();
   active_index_ = scene.build_index;
@@ -423,11 +506,14 @@ Physics& World::physics() { return service<Physics>(); }
 Advertising& World::ads() { return service<Advertising>(); }
 
 Camera* World::main_camera() const {
-  for (const auto& o : objects_) {
-    if (o->destroy_pending_ || !o->active_in_hierarchy()) continue;
-    if (auto* cam = o->get_component<Camera>(); cam != nullptr && cam->is_main) return cam;
+  // The first main camera on an active object, in the objects' creation order.
+  Camera* found = nullptr;
+  for (Camera* camera : cameras_) {
+    const SceneObject& o = camera->object();
+    if (!camera->is_main || o.destroy_pending_ || !o.active_in_hierarchy()) continue;
+    if (found == nullptr || o.id_ < found->object().id_) found = camera;
   }
-  return nullptr;
+  return found;
 }
 
 glm::vec2 World::screen_size() const { return screen_size_; }

@@ -233,12 +233,14 @@ std::string UiManager::earnings_text() const {
 }
 
 void UiManager::show_win() {
+  world().checkpoint_store();
   if (confetti) confetti->play();
   play_sound("win");
   start_routine(show_win_panel());
 }
 
 void UiManager::show_lose() {
+  world().checkpoint_store();
   play_sound("lose");
   start_routine(show_lose_panel());
 }

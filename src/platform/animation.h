@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -43,6 +45,43 @@ struct AnimationClip {
   std::vector<ScaleTrack> scale_tracks;
 };
 
+// The states of a controller. Every change to the list is counted, so the
+// controller looks its current state's clip up by name only after one.
+class AnimationStates {
+ public:
+  AnimationStates() = default;
+  AnimationStates& operator=(std::vector<AnimationClip> clips) {
+    clips_ = std::move(clips);
+    ++changes_;
+    return *this;
+  }
+  AnimationStates& operator=(std::initializer_list<AnimationClip> clips) {
+    return *this = std::vector<AnimationClip>(clips);
+  }
+  void push_back(AnimationClip clip) {
+    clips_.push_back(std::move(clip));
+    ++changes_;
+  }
+  // Any other change, counted as one.
+  [[nodiscard]] std::vector<AnimationClip>& edit() {
+    ++changes_;
+    return clips_;
+  }
+
+  [[nodiscard]] const std::vector<AnimationClip>& clips() const { return clips_; }
+  [[nodiscard]] auto begin() const { return clips_.begin(); }
+  [[nodiscard]] auto end() const { return clips_.end(); }
+  [[nodiscard]] std::size_t size() const { return clips_.size(); }
+  [[nodiscard]] bool empty() const { return clips_.empty(); }
+  [[nodiscard]] const AnimationClip& front() const { return clips_.front(); }
+  [[nodiscard]] const AnimationClip& operator[](std::size_t i) const { return clips_[i]; }
+  [[nodiscard]] std::uint64_t changes() const { return changes_; }
+
+ private:
+  std::vector<AnimationClip> clips_;
+  std::uint64_t changes_ = 0;
+};
+
 // The animation controller of a unit. The renderer poses the unit from the
 // current state and its normalised time.
 //
@@ -62,7 +101,7 @@ class Animator : public Component {
   ~Animator() override;
 
   // Filled by the scene assembly.
-  std::vector<AnimationClip> states;
+  AnimationStates states;
 
   void awake() override;
 
@@ -92,6 +131,11 @@ class Animator : public Component {
   void fire_events_between(const AnimationClip& clip, float from, float to, bool include_from);
 
   std::string current_ = "idle";
+  // Where the current state's clip was found, and the states' change count
+  // then, so that a frame's advance compares no names.
+  static constexpr std::uint64_t not_looked_up = ~std::uint64_t{0};
+  mutable std::size_t clip_index_ = 0;
+  mutable std::uint64_t looked_up_at_ = not_looked_up;
   float time_ = 0.0f;
   int cycles_ = 0;
   bool fresh_ = true;  // nothing of the clip has been advanced since play()

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,21 +18,46 @@ namespace engine {
 class AudioBackend;
 
 // A sound: mono PCM at 44100 Hz, samples within [-1, 1], usually synthesised
-// at start-up (see synth.h).
+// (see synth.h) the first time they are needed: a headless run that only
+// counts what plays never renders a sound, and a window renders each one
+// when it first plays.
 class AudioClip {
  public:
   static constexpr int sample_rate = 44100;
+  using Renderer = std::function<std::vector<float>()>;
 
   AudioClip() = default;
   AudioClip(std::string clip_name, std::vector<float> pcm)
-      : name(std::move(clip_name)), samples(std::move(pcm)) {}
+      : name(std::move(clip_name)),
+        frames_(pcm.size()),
+        samples_(std::move(pcm)),
+        rendered_(true) {}
+  // Samples made by `render` on first use; it must give exactly `frames`.
+  AudioClip(std::string clip_name, std::size_t frames, Renderer render)
+      : name(std::move(clip_name)), frames_(frames), render_(std::move(render)), rendered_(false) {}
 
   std::string name;
-  std::vector<float> samples;
 
-  [[nodiscard]] float duration() const {
-    return static_cast<float>(samples.size()) / static_cast<float>(sample_rate);
+  [[nodiscard]] const std::vector<float>& samples() const {
+    if (!rendered_) {
+      rendered_ = true;
+      samples_ = render_();
+      samples_.resize(frames_, 0.0f);
+      render_ = nullptr;
+    }
+    return samples_;
   }
+  [[nodiscard]] std::size_t frames() const { return frames_; }
+  [[nodiscard]] bool rendered() const { return rendered_; }
+  [[nodiscard]] float duration() const {
+    return static_cast<float>(frames_) / static_cast<float>(sample_rate);
+  }
+
+ private:
+  std::size_t frames_ = 0;
+  mutable std::vector<float> samples_;
+  mutable Renderer render_;
+  mutable bool rendered_ = true;
 };
 
 // One sound that was started, for tests and tools.

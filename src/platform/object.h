@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -101,8 +102,10 @@ class Component {
   friend class SceneObject;
   friend class World;
   SceneObject* object_ = nullptr;
+  std::uint64_t order_ = 0;  // creation order among all components
   bool awoken_ = false;
   bool started_ = false;
+  bool start_queued_ = false;
   std::unordered_map<std::string, std::function<void()>> operations_;
 };
 
@@ -135,12 +138,13 @@ class SceneObject {
 
   // Transform. Local values are relative to the parent; world values are
   // composed through every parent.
+  // World values are kept until the object or a parent moves.
   [[nodiscard]] glm::vec3 local_position() const { return local_position_; }
-  void set_local_position(glm::vec3 p) { local_position_ = p; }
+  void set_local_position(glm::vec3 p);
   [[nodiscard]] glm::quat local_rotation() const { return local_rotation_; }
-  void set_local_rotation(glm::quat r) { local_rotation_ = r; }
+  void set_local_rotation(glm::quat r);
   [[nodiscard]] glm::vec3 local_scale() const { return local_scale_; }
-  void set_local_scale(glm::vec3 s) { local_scale_ = s; }
+  void set_local_scale(glm::vec3 s);
 
   [[nodiscard]] glm::vec3 position() const;
   void set_position(glm::vec3 world_position);
@@ -167,6 +171,9 @@ class SceneObject {
   template <class T>
   [[nodiscard]] T* get_component() const {
     for (const auto& c : components_) {
+      // The exact type, the usual case, needs no search of the class tree
+      // (nor a comparison of type names: the one program has one record a type).
+      if (&typeid(*c) == &typeid(T)) return static_cast<T*>(c.get());
       if (auto* typed = dynamic_cast<T*>(c.get())) return typed;
     }
     return nullptr;
@@ -196,9 +203,14 @@ class SceneObject {
  private:
   friend class World;
   void attach(std::unique_ptr<Component> component);
+  // Drops the kept world values of this object and everything under it.
+  void moved();
+  [[nodiscard]] const glm::mat4& world_matrix() const;
+  [[nodiscard]] const glm::quat& world_rotation() const;
 
   World& world_;
   std::uint64_t id_ = 0;
+  std::size_t slot_ = 0;  // place in the world's object list
   bool active_ = true;
   bool survives_ = false;
   bool destroy_pending_ = false;
@@ -207,6 +219,13 @@ class SceneObject {
   glm::vec3 local_position_{0.0f};
   glm::quat local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 local_scale_{1.0f};
+  // Built from the locals through every parent on first use after a move; a
+  // kept value is only ever under kept values, so a move stops at the first
+  // object whose values are already dropped.
+  mutable glm::mat4 world_matrix_{1.0f};
+  mutable glm::quat world_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable bool matrix_kept_ = false;
+  mutable bool rotation_kept_ = false;
   std::vector<std::unique_ptr<Component>> components_;
   std::shared_ptr<Lifeline> life_;
 };

@@ -32,6 +32,11 @@ class Preferences : public Service {
   // the file), or empty. Such a store never writes: the game must stop
   // rather than play, and save, over values it never read.
   [[nodiscard]] virtual std::string open_failure() const = 0;
+  // Makes everything the store holds safe from a power cut, at the moments
+  // that matter (a level won or lost, leaving a scene, pause, quit): within a
+  // frame right after its commit, between frames at once. Ordinary frames
+  // commit without waiting for the disk.
+  virtual void checkpoint() { save(); }
 };
 
 // The store of a world: SQLite in `prefs.db` of the data folder.

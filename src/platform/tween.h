@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -32,12 +34,15 @@ class Tweens : public Service {
  private:
   struct Turn {
     Ref<SceneObject> object;
+    std::uint64_t id = 0;  // the object's
     float from_degrees = 0.0f;
     float delta_degrees = 0.0f;  // signed, within (-180, 180]
     float duration = 0.0f;
     float elapsed = 0.0f;
   };
-  std::vector<Turn> turns_;
+  void reindex();
+  std::vector<Turn> turns_;                                   // in the order they began
+  std::unordered_map<std::uint64_t, std::size_t> by_object_;  // object id to turn
 };
 
 // Heading of an object in degrees: 0 faces +z, 90 faces +x.

@@ -77,7 +77,7 @@ class World {
   template <class T>
   [[nodiscard]] T* find_object_of_type(bool include_inactive = false) const {
     for (const auto& object : objects_) {
-      if (object->destroy_pending_) continue;
+      if (!object || object->destroy_pending_) continue;
       if (!include_inactive && !object->active_in_hierarchy()) continue;
       if (auto* c = object->get_component<T>()) return c;
     }
@@ -87,7 +87,7 @@ class World {
   [[nodiscard]] std::vector<T*> find_objects_of_type(bool include_inactive = false) const {
     std::vector<T*> found;
     for (const auto& object : objects_) {
-      if (object->destroy_pending_) continue;
+      if (!object || object->destroy_pending_) continue;
       if (!include_inactive && !object->active_in_hierarchy()) continue;
       for (const auto& c : object->components()) {
         if (auto* typed = dynamic_cast<T*>(c.get())) found.push_back(typed);
@@ -98,7 +98,7 @@ class World {
   // The first object of that name (active or not), or null.
   [[nodiscard]] SceneObject* find_object(std::string_view name) const;
   [[nodiscard]] std::vector<SceneObject*> objects() const;
-  [[nodiscard]] std::size_t object_count() const { return objects_.size(); }
+  [[nodiscard]] std::size_t object_count() const { return objects_.size() - free_slots_; }
 
   // --- the frame -----------------------------------------------------------
   void step();
@@ -108,6 +108,8 @@ class World {
   [[nodiscard]] float delta_time() const { return delta_time_; }
   [[nodiscard]] double time() const { return time_; }
   [[nodiscard]] std::uint64_t frame_count() const { return frame_; }
+  // True while step() runs a frame.
+  [[nodiscard]] bool in_frame() const { return in_frame_; }
 
   // --- scenes --------------------------------------------------------------
   using SceneBuilder = std::function<void(World&)>;
@@ -152,6 +154,10 @@ class World {
 
   void request_quit();
   [[nodiscard]] bool quit_requested() const { return quit_; }
+  // Makes what the preference store holds safe from a power cut: the world
+  // calls it on each scene load and on quit, the game when a level is won or
+  // lost and the window when the game pauses. Nothing without a store.
+  void checkpoint_store();
   // Commits and closes what must not be lost; the destructor calls it too.
   void shutdown();
 
@@ -187,14 +193,19 @@ class World {
   void add_service(std::type_index key, std::unique_ptr<Service> service);
   void register_component(Component* component);
   void wake(Component* component);
+  // Wakes the active part of a tree that has just become active and queues
+  // the start of every component in it that has not started.
   void wake_tree(SceneObject& object);
+  void queue_start(Component* component);
   void start_pending();
+  void begin_updates(Component* component);
   void update_components();
   void resume_routines();
   void run_delayed_calls();
   void end_of_frame();
   void sweep_destroyed();
   void collect_tree(SceneObject* object, std::vector<SceneObject*>& out);
+  void compact_objects();
   void perform_scene_load(const SceneEntry& scene);
   [[nodiscard]] const SceneEntry* scene_by_name(std::string_view name) const;
   [[nodiscard]] const SceneEntry* scene_by_index(int index) const;
@@ -202,10 +213,31 @@ class World {
 
   Settings settings_;
   Random random_;
-  std::vector<std::unique_ptr<SceneObject>> objects_;  // creation order
-  std::vector<Component*> components_;                 // creation order
-  std::vector<Component*> unstarted_;
-  std::vector<Component*> waking_;  // created inside a build
+  // Creation order; a destroyed object leaves an empty slot until there are
+  // as many empty slots as objects, so a sweep costs what it destroys.
+  std::vector<std::unique_ptr<SceneObject>> objects_;
+  std::size_t free_slots_ = 0;
+  // Started components, in creation order: the per-frame hooks to call. A
+  // destroyed one leaves its place empty (found by its order) until there are
+  // as many empty places as components.
+  struct Updating {
+    std::uint64_t order;
+    Component* component;
+  };
+  std::vector<Updating> updating_;
+  std::size_t free_updates_ = 0;
+  // Components whose object is active and that have not started: next
+  // frame's start hooks. A component on a hidden object waits outside it
+  // until the object becomes active.
+  std::vector<Component*> start_queue_;
+  // The start hooks running now (creation order) and where they stand.
+  std::vector<Component*>* start_pass_ = nullptr;
+  std::size_t start_pass_at_ = 0;
+  std::uint64_t start_pass_newest_ = 0;
+  std::vector<Component*> waking_;    // created inside a build
+  std::vector<SceneObject*> doomed_;  // destroyed this frame (roots and others)
+  std::vector<Camera*> cameras_;      // creation order
+  std::uint64_t next_component_order_ = 1;
   std::vector<ServiceEntry> services_;
   std::vector<RoutineEntry> routines_;
   std::vector<DelayedCall> calls_;
@@ -214,7 +246,6 @@ class World {
   const SceneEntry* pending_load_ = nullptr;
   int build_depth_ = 0;
   bool in_frame_ = false;
-  bool components_dirty_ = false;
   bool quit_ = false;
   bool shut_down_ = false;
   std::uint64_t next_id_ = 1;

@@ -19,7 +19,7 @@ std::string ConnectionScreen::no_connection_words(const std::string& address) {
 }
 
 void ConnectionScreen::start() {
-  screen_scene_ = world().active_scene_index();
+  screen_load_ = world().scene_loads();
   start_routine(CheckInternetConnection([this](bool connected) { on_connection(connected); }));
 }
 
@@ -40,7 +40,7 @@ engine::Routine ConnectionScreen::CheckInternetConnection(std::function<void(boo
 }
 
 void ConnectionScreen::on_connection(bool isConnected) {
-  if (world().active_scene_index() != screen_scene_) return;
+  if (world().scene_loads() != screen_load_) return;
   if (isConnected) {
     open_game_scene();
     engine::log("go Main");

@@ -46,9 +46,10 @@ class ConnectionScreen : public engine::Component {
   engine::Routine CheckInternetConnection(std::function<void(bool)> action);
   void on_connection(bool isConnected);
 
-  // The scene the screen was started in: a check that comes back after the
-  // player has already gone on (with a button) leaves the game alone.
-  int screen_scene_ = -1;
+  // The scene load the screen was started in: a check that comes back after
+  // the player has already gone on (with a button, or into a new copy of
+  // this very screen) leaves the game alone.
+  int screen_load_ = -1;
 };
 
 }  // namespace game

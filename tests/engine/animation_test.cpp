@@ -142,6 +142,22 @@ TEST(Animator, StartsIdleAndKeepsTheStateOnAnUnknownName) {
   EXPECT_EQ(engine::log_count("no animation state named dance on Monster01"), 1);
 }
 
+TEST(Animator, ANewListOfStatesIsSearchedForTheCurrentOne) {
+  engine::World world(quiet_settings());
+  auto& unit = world.create_object("unit");
+  auto* anim = unit.add_component<Animator>();
+  anim->states = {AnimationClip{"idle", 2.0f, true, {}}, AnimationClip{"run", 1.0f, false, {}}};
+  anim->play("run");
+  world.run_frames(6);
+  EXPECT_NEAR(anim->normalized_time(), 0.1f, 1e-5f);
+  anim->states = {AnimationClip{"run", 0.5f, false, {}}};
+  EXPECT_EQ(anim->current_clip(), &anim->states.front());
+  EXPECT_NEAR(anim->normalized_time(), 0.2f, 1e-5f);
+  anim->states.push_back(AnimationClip{"idle", 2.0f, true, {}});
+  anim->states.edit().erase(anim->states.edit().begin());
+  EXPECT_EQ(anim->current_clip(), nullptr) << "no state named run any more";
+}
+
 TEST(Animator, NonLoopingClipHoldsAtItsEnd) {
   engine::World world(quiet_settings());
   auto& unit = world.create_object("unit");

@@ -63,9 +63,12 @@ bool wait_until_ready(int out, std::chrono::milliseconds limit) {
   return false;
 }
 
-// A writer saves a 30-key board every frame; killed at many different moments
-// it always leaves the board of one whole frame, and a later frame than the
-// run before it.
+// A writer saves a 30-key board every frame and checkpoints every few frames;
+// killed at many different moments (within commits, between them, within
+// checkpoints) it always leaves the board of one whole frame, and a later
+// frame than the run before it. Commits do not wait for the disk, but a
+// killed process loses nothing the system already holds: only a power cut
+// could take the last frames.
 TEST(PrefsDurability, KilledWriterAlwaysLeavesOneWholeFrame) {
   ASSERT_TRUE(fs::exists(kWriter)) << kWriter;
   testing_support::TempDir dir;

@@ -62,7 +62,7 @@ TEST(ScaleTrack, AMissingObjectIsLoggedOnceAndNothingElseMoves) {
   engine::set_log_echo(false);
   engine::clear_log();
   Popping p;
-  p.animator.states[0].scale_tracks[0].path = "panel/door";
+  p.animator.states.edit()[0].scale_tracks[0].path = "panel/door";
   for (int i = 0; i < 5; ++i) p.animator.advance(0.1f);
   EXPECT_EQ(engine::log_count("no object panel/door under root for a scale track"), 1);
   EXPECT_EQ(p.window.local_scale(), glm::vec3(1.0f));

@@ -12,9 +12,9 @@ namespace synth = engine::synth;
 float peak_between(const engine::AudioClip& clip, float from, float to) {
   const auto rate = static_cast<float>(engine::AudioClip::sample_rate);
   const auto a = static_cast<std::size_t>(from * rate);
-  const auto b = std::min(static_cast<std::size_t>(to * rate), clip.samples.size());
+  const auto b = std::min(static_cast<std::size_t>(to * rate), clip.samples().size());
   float peak = 0.0f;
-  for (std::size_t i = a; i < b; ++i) peak = std::max(peak, std::abs(clip.samples[i]));
+  for (std::size_t i = a; i < b; ++i) peak = std::max(peak, std::abs(clip.samples()[i]));
   return peak;
 }
 
@@ -31,13 +31,16 @@ TEST_P(SynthesisedSound, HasItsLengthAndIsAudibleWithinRange) {
   const auto clip = synth::make_clip(c.name, c.sound);
   EXPECT_EQ(clip->name, c.name);
   EXPECT_NEAR(clip->duration(), c.seconds, 1.0f / engine::AudioClip::sample_rate);
+  EXPECT_FALSE(clip->rendered()) << "made before anyone listened";
+  EXPECT_EQ(clip->samples().size(), clip->frames());
+  EXPECT_TRUE(clip->rendered());
   const float peak = peak_between(*clip, 0.0f, c.seconds);
   EXPECT_GT(peak, 0.05f);
   EXPECT_LE(peak, 1.0f);
-  EXPECT_TRUE(std::all_of(clip->samples.begin(), clip->samples.end(),
+  EXPECT_TRUE(std::all_of(clip->samples().begin(), clip->samples().end(),
                           [](float s) { return std::isfinite(s); }));
   // Same description, same samples: a battle replays identically.
-  EXPECT_EQ(synth::make_clip(c.name, c.sound)->samples, clip->samples);
+  EXPECT_EQ(synth::make_clip(c.name, c.sound)->samples(), clip->samples());
 }
 
 synth::Sound layered(std::initializer_list<synth::Layer> layers) {
@@ -84,7 +87,7 @@ TEST(Synth, NonsenseDescriptionGivesASafeClip) {
   const auto clip = synth::make_clip("bad", synth::Sound{}.add(bad).add(endless));
   EXPECT_LE(clip->duration(), synth::max_seconds);
   EXPECT_LE(peak_between(*clip, 0.0f, clip->duration()), 1.0f);
-  EXPECT_EQ(synth::make_clip("empty", synth::Sound{})->samples.size(), 0u);
+  EXPECT_EQ(synth::make_clip("empty", synth::Sound{})->frames(), 0u);
 }
 
 }  // namespace

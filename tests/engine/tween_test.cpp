@@ -85,6 +85,26 @@ TEST(Tweens, NewerLookAtReplacesTheOlder) {
   EXPECT_EQ(tweens.active_count(), 0u);
 }
 
+TEST(Tweens, TurnsEndingEarlierLeaveTheOthersFoundAndReplaceable) {
+  engine::World world(quiet_settings());
+  auto& tweens = world.service<Tweens>();
+  auto& quick = world.create_object("quick");
+  auto& slow = world.create_object("slow");
+  auto& late = world.create_object("late");
+  tweens.look_at_y(quick, {10.0f, 0.0f, 0.0f}, 0.1f);
+  tweens.look_at_y(slow, {10.0f, 0.0f, 0.0f}, 1.0f);
+  tweens.look_at_y(late, {10.0f, 0.0f, 0.0f}, 1.0f);
+  world.run_frames(12);  // the quick turn is over
+  EXPECT_FALSE(tweens.is_turning(quick));
+  ASSERT_TRUE(tweens.is_turning(late));
+  tweens.look_at_y(late, {-10.0f, 0.0f, 0.0f}, 0.5f);
+  EXPECT_EQ(tweens.active_count(), 2u);
+  world.run_frames(30);
+  expect_heading(late, -90.0f);
+  expect_heading(slow, 42.0f / 60.0f * 90.0f);
+  expect_heading(quick, 90.0f);
+}
+
 TEST(Tweens, TurnOfADestroyedObjectVanishes) {
   engine::World world(quiet_settings());
   auto& tweens = world.service<Tweens>();

@@ -1,10 +1,14 @@
+#include "platform/world.h"
+
+#include <functional>
 #include <string>
 #include <vector>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include "platform/camera.h"
 #include "platform/log.h"
-#include "platform/world.h"
 #include "support/test_world.h"
 
 namespace {
@@ -258,6 +262,222 @@ TEST_F(WorldTest, SendCallsTheNamedOperationOnEveryComponent) {
   EXPECT_FALSE(o.send("nothing"));
   EXPECT_EQ(journal.count("x.ping"), 1);
   EXPECT_EQ(journal.count("y.ping"), 1);
+}
+
+// Runs a function from its start hook.
+class OnStart : public Component {
+ public:
+  explicit OnStart(std::function<void()> action) : action_(std::move(action)) {}
+  void start() override { action_(); }
+
+ private:
+  std::function<void()> action_;
+};
+
+// Every way a waiting component's object becomes active: the start hook runs
+// once, on the next frame, before the first update, and never again.
+struct Activation {
+  const char* way;
+  // Builds "w" (with its recorder) out of sight and returns the move that shows it.
+  std::function<std::function<void()>(World&, Journal&)> arrange;
+};
+
+SceneObject& recorded(World& world, Journal& journal, SceneObject* parent = nullptr) {
+  SceneObject& w = world.create_object("w", parent);
+  w.add_component<Recorder>(journal, "w");
+  return w;
+}
+
+class Activations : public WorldTest, public ::testing::WithParamInterface<Activation> {};
+
+TEST_P(Activations, StartRunsOnceBeforeTheFirstUpdate) {
+  const std::function<void()> show = GetParam().arrange(world, journal);
+  world.run_frames(3);
+  EXPECT_EQ(journal.count("w.start"), 0);
+  EXPECT_EQ(journal.count("w.update"), 0);
+  show();
+  world.step();
+  ASSERT_EQ(journal.count("w.start"), 1);
+  EXPECT_LT(journal.index_of("w.start"), journal.index_of("w.update"));
+  EXPECT_EQ(journal.count("w.update"), 1);
+  // Hidden and shown again: updates go on, the start hook does not come back.
+  SceneObject& w = *world.find_object("w");
+  w.set_active(false);
+  world.step();
+  w.set_active(true);
+  world.run_frames(2);
+  EXPECT_EQ(journal.count("w.start"), 1);
+  EXPECT_EQ(journal.count("w.update"), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, Activations,
+    ::testing::Values(
+        Activation{"shown",
+                   [](World& world, Journal& journal) {
+                     SceneObject& w = recorded(world, journal);
+                     w.set_active(false);
+                     return std::function<void()>([&w] { w.set_active(true); });
+                   }},
+        Activation{"parent_shown",
+                   [](World& world, Journal& journal) {
+                     SceneObject& parent = world.create_object("parent");
+                     recorded(world, journal, &parent);
+                     parent.set_active(false);
+                     return std::function<void()>([&parent] { parent.set_active(true); });
+                   }},
+        Activation{"grandparent_shown_in_a_build",
+                   [](World& world, Journal& journal) {
+                     SceneObject* top = nullptr;
+                     world.build([&] {
+                       top = &world.create_object("top");
+                       SceneObject& middle = world.create_object("middle", top);
+                       recorded(world, journal, &middle);
+                       top->set_active(false);
+                     });
+                     return std::function<void()>([top] { top->set_active(true); });
+                   }},
+        Activation{"moved_under_a_shown_parent",
+                   [](World& world, Journal& journal) {
+                     SceneObject& hidden = world.create_object("hidden");
+                     hidden.set_active(false);
+                     SceneObject& shown = world.create_object("shown");
+                     SceneObject& w = recorded(world, journal, &hidden);
+                     return std::function<void()>([&w, &shown] { w.set_parent(&shown); });
+                   }},
+        Activation{"moved_to_the_root",
+                   [](World& world, Journal& journal) {
+                     SceneObject& hidden = world.create_object("hidden");
+                     hidden.set_active(false);
+                     SceneObject& w = recorded(world, journal, &hidden);
+                     return std::function<void()>([&w] { w.set_parent(nullptr, false); });
+                   }},
+        Activation{"shown_by_a_start_hook",
+                   [](World& world, Journal& journal) {
+                     SceneObject& w = recorded(world, journal);
+                     w.set_active(false);
+                     return std::function<void()>([&world, &w] {
+                       world.create_object("shower").add_component<OnStart>(
+                           [&w] { w.set_active(true); });
+                       // The shower starts this frame and shows w, created before it.
+                       world.step();
+                     });
+                   }}),
+    [](const auto& info) { return std::string(info.param.way); });
+
+TEST_F(WorldTest, ComponentsShownByAStartHookStartInCreationOrder) {
+  auto& early = make("early");
+  early.set_active(false);
+  world.create_object("shower").add_component<OnStart>([&] {
+    world.find_object("early")->set_active(true);
+    world.find_object("later")->set_active(true);
+  });
+  auto& later = make("later");
+  later.set_active(false);
+  journal.entries.clear();
+  world.step();
+  // Later than the shower: its turn in this frame's start hooks is still to come.
+  EXPECT_EQ(journal.entries, (std::vector<std::string>{"later.start", "later.update"}));
+  journal.entries.clear();
+  world.step();
+  EXPECT_EQ(journal.entries,
+            (std::vector<std::string>{"early.start", "early.update", "later.update"}));
+}
+
+TEST_F(WorldTest, DestroyingTreesInsideTreesTakesEachObjectOnce) {
+  auto& top = make("top");
+  auto& middle = make("middle", &top);
+  make("leaf", &middle);
+  auto& other = make("other");
+  std::vector<Ref<SceneObject>> many;
+  for (int i = 0; i < 40; ++i) many.emplace_back(&make("many" + std::to_string(i)));
+  world.step();
+  journal.entries.clear();
+  world.destroy(&middle);
+  world.destroy(&top);
+  world.destroy(&top);
+  for (int i = 0; i < 40; i += 2) world.destroy(many[static_cast<std::size_t>(i)].get());
+  world.step();
+  for (const char* label : {"top", "middle", "leaf", "many0", "many38"}) {
+    EXPECT_EQ(journal.count(std::string(label) + ".gone"), 1) << label;
+  }
+  // Children go before their parents.
+  EXPECT_LT(journal.index_of("leaf.gone"), journal.index_of("middle.gone"));
+  EXPECT_LT(journal.index_of("middle.gone"), journal.index_of("top.gone"));
+  EXPECT_EQ(world.object_count(), 21u);
+  EXPECT_EQ(world.objects().size(), 21u);
+  EXPECT_EQ(world.find_object("many39"), many[39].get());
+  EXPECT_EQ(world.find_object("top"), nullptr);
+  // The survivors update in creation order.
+  journal.entries.clear();
+  world.step();
+  EXPECT_EQ(journal.entries.front(), "other.update");
+  EXPECT_EQ(journal.entries[1], "many1.update");
+  EXPECT_EQ(journal.entries.back(), "many39.update");
+  EXPECT_EQ(other.child_count(), 0);
+}
+
+// The world placement of a child follows every change above it.
+TEST_F(WorldTest, WorldPlacementFollowsEveryMoveAbove) {
+  auto& top = world.create_object("top");
+  auto& middle = world.create_object("middle", &top);
+  auto& leaf = world.create_object("leaf", &middle);
+  leaf.set_local_position({0.0f, 0.0f, 1.0f});
+  auto chain = [&] {
+    glm::mat4 m(1.0f);
+    for (const SceneObject* o : {&top, &middle}) {
+      m = m * glm::translate(glm::mat4(1.0f), o->local_position()) *
+          glm::mat4_cast(o->local_rotation()) * glm::scale(glm::mat4(1.0f), o->local_scale());
+    }
+    return glm::vec3(m * glm::vec4(leaf.local_position(), 1.0f));
+  };
+  const std::vector<std::function<void()>> moves = {
+      [&] {
+        top.set_position({3.0f, 0.0f, 0.0f});
+      },
+      [&] {
+        middle.set_local_rotation(engine::quat_from_euler_degrees({0.0f, 90.0f, 0.0f}));
+      },
+      [&] {
+        top.set_local_scale({2.0f, 2.0f, 2.0f});
+      },
+      [&] {
+        middle.set_euler_angles({0.0f, 180.0f, 0.0f});
+      },
+      [&] { middle.set_parent(nullptr, false); },
+      [&] { middle.set_parent(&top, false); },
+  };
+  for (std::size_t i = 0; i < moves.size(); ++i) {
+    (void)leaf.position();  // keeps the values built before the move
+    moves[i]();
+    const glm::vec3 expected =
+        middle.parent() != nullptr
+            ? chain()
+            : glm::vec3(glm::translate(glm::mat4(1.0f), middle.local_position()) *
+                        glm::mat4_cast(middle.local_rotation()) *
+                        glm::scale(glm::mat4(1.0f), middle.local_scale()) *
+                        glm::vec4(leaf.local_position(), 1.0f));
+    EXPECT_LT(glm::distance(leaf.position(), expected), 1e-5f) << "move " << i;
+  }
+  EXPECT_LT(glm::distance(leaf.rotation() * glm::vec3(0, 0, 1), glm::vec3(0, 0, -1)), 1e-5f);
+}
+
+TEST_F(WorldTest, TheMainCameraIsTheFirstShownOne) {
+  auto& first = world.create_object("first");
+  auto* a = first.add_component<engine::Camera>();
+  auto& second = world.create_object("second");
+  auto* b = second.add_component<engine::Camera>();
+  EXPECT_EQ(world.main_camera(), a);
+  first.set_active(false);
+  EXPECT_EQ(world.main_camera(), b);
+  first.set_active(true);
+  a->is_main = false;
+  EXPECT_EQ(world.main_camera(), b);
+  world.destroy(&second);
+  world.step();
+  EXPECT_EQ(world.main_camera(), nullptr);
+  a->is_main = true;
+  EXPECT_EQ(world.main_camera(), a);
 }
 
 TEST(Clock, RealClockIsClampedToATenthOfASecond) {

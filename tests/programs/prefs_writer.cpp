@@ -1,6 +1,7 @@
 // Saves a board every frame until it is killed: 30 integer keys and one
-// string key, all holding the frame number. The store's kill test starts it
-// with a data folder and kills it at random moments.
+// string key, all holding the frame number, with a checkpoint every few
+// frames as at a level's end. The store's kill test starts it with a data
+// folder and kills it at random moments, some of them within a checkpoint.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,6 +11,10 @@
 #include "platform/prefs.h"
 #include "platform/settings.h"
 #include "platform/world.h"
+
+namespace {
+constexpr long checkpoint_every = 25;
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -34,6 +39,8 @@ int main(int argc, char** argv) {
       prefs.set_int("warrior_type" + std::to_string(cell), frame);
     }
     prefs.set_string("board_frame", std::to_string(frame));
+    // Within the frame, as the game does when a level is won or lost.
+    if (step % checkpoint_every == 0) prefs.checkpoint();
     world.step();
     if (step == 0) {
       std::puts("ready");

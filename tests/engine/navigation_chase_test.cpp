@@ -1,0 +1,57 @@
+// A chased target's place on the mesh is looked for near the point first: it
+// must always be what the wide search gives, bit for bit, wherever the point
+// lies (inside a polygon, on an edge between two, by an obstacle, off the
+// mesh, above it).
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/log.h"
+#include "platform/navigation.h"
+#include "platform/world.h"
+
+namespace {
+
+bool same_bits(glm::vec3 a, glm::vec3 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(NavigationChase, ADestinationIsWhereTheWideSearchPutsIt) {
+  engine::set_log_echo(false);
+  engine::World world;
+  auto& navigation = world.service<engine::Navigation>();
+  engine::WalkableGround ground;
+  ground.triangles = engine::Navigation::rectangle({0, 0, 0}, {20, 40});
+  // Two obstacles cut the field into many polygons.
+  ground.holes.push_back({{-3, 0, -2}, {1, 0, -2}, {1, 0, 1}, {-3, 0, 1}});
+  ground.holes.push_back({{4, 0, 6}, {7, 0, 6}, {7, 0, 8}});
+  ASSERT_TRUE(navigation.build_from_ground(ground));
+  ASSERT_GT(navigation.polygon_count(), 4);
+
+  engine::SceneObject& chaser = world.create_object("chaser");
+  chaser.set_position({0, 0, -15});
+  auto* agent = chaser.add_component<engine::NavAgent>();
+  agent->set_enabled(true);
+  const glm::vec3 extents = navigation.settings().destination_extents;
+  int checked = 0;
+  // A target walking across the field in small steps, then jumps.
+  for (float z = -12.0f; z <= 16.0f; z += 0.37f) {
+    for (const float x : {-9.6f, -3.0f, -1.0f, 0.0f, 1.0f, 2.5f, 5.5f, 9.9f, 10.8f}) {
+      for (const float y : {0.0f, 0.35f, 1.5f}) {
+        const glm::vec3 target{x, y, z};
+        const auto wide = navigation.nearest_point(target, extents);
+        const bool set = agent->set_destination(target);
+        ASSERT_EQ(set, wide.has_value()) << x << " " << y << " " << z;
+        if (!set) continue;
+        EXPECT_TRUE(same_bits(agent->destination(), *wide))
+            << x << " " << y << " " << z << ": " << agent->destination().x << " "
+            << agent->destination().z << " against " << wide->x << " " << wide->z;
+        ++checked;
+      }
+    }
+    world.step();
+  }
+  EXPECT_GT(checked, 500);
+  engine::set_log_echo(true);
+}
+
+}  // namespace
