@@ -270,15 +270,26 @@ int run_desktop(const Options& options) {
     render::Frame frame;
     ScriptPlayer player(std::move(lines));
     player.locate_button = game::locate_button;
+    // Screenshots show the picture at its own size and still, whatever the
+    // window and a rumble do; with screenshot.whole_window they show the
+    // whole window as it is, bars and all.
+    const bool whole_window = settings.get_number("screenshot.whole_window", 0.0) != 0.0;
     player.take_screenshot = [&](const std::string& name) {
       if (options.screenshot_dir.empty()) return false;
-      // At the picture's own size and still, whatever the window and a rumble do.
-      builder.build(world, frame, 1.0f);
+      const std::string path =
+          (std::filesystem::path(options.screenshot_dir) / (name + ".png")).string();
       std::vector<std::uint8_t> rgba;
-      if (!gpu->draw_picture(frame, builder.text(), {game_width, game_height}, rgba)) return false;
-      return render::save_png(
-          (std::filesystem::path(options.screenshot_dir) / (name + ".png")).string(), game_width,
-          game_height, rgba);
+      if (whole_window) {
+        const glm::ivec2 drawable = gl->drawable();
+        const render::Viewport viewport = render::letterbox(drawable, picture);
+        builder.build(world, frame, viewport.scale(picture));
+        gpu->draw(frame, builder.text(), viewport, drawable);
+        return gpu->read_picture({0, 0, drawable.x, drawable.y}, rgba) &&
+               render::save_png(path, drawable.x, drawable.y, rgba);
+      }
+      builder.build(world, frame, 1.0f);
+      return gpu->draw_picture(frame, builder.text(), {game_width, game_height}, rgba) &&
+             render::save_png(path, game_width, game_height, rgba);
     };
     // The window's pointer as a point of the picture, across the bars.
     auto to_picture = [&](float x, float y) {

@@ -11,7 +11,7 @@ cmake --build --preset release --target cadre-clash -- -j"$(nproc)" >/dev/null
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
 mkdir -p docs/screenshots
-env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
+env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy \
   xvfb-run -a -s "-screen 0 600x1000x24" \
   build/release/cadre-clash --data-dir "$data" --scene levels --fixed-step 0.0166667 \
   --script tests/app/first_level.txt --screenshot-dir docs/screenshots >"$data/log.txt" 2>&1 || {
