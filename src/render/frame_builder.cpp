@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/animation.h"
 #include "platform/camera.h"
 #include "platform/effects.h"
+#include "platform/figure.h"
 #include "platform/mesh.h"
 #include "platform/text.h"
+#include "platform/ui.h"
 #include "platform/world.h"
 #include "render/projector.h"
 
@@ -40,12 +43,12 @@ void add_solid(Frame& frame, MeshKind kind, const glm::mat4& model, glm::vec4 co
 
 // How a unit stands in its animation: a transform about its feet in its own
 // space, and how much its colour fades (a fallen unit greys).
-struct Pose {
+struct BodyPose {
   glm::mat4 transform{1.0f};
   float fade = 0.0f;
 };
 
-Pose pose_of(const engine::Animator& animator, glm::vec3 feet) {
+BodyPose body_pose_of(const engine::Animator& animator, glm::vec3 feet) {
   const std::string& state = animator.current_state();
   const engine::AnimationClip* clip = animator.current_clip();
   const float length = clip != nullptr && clip->length > 0.0f ? clip->length : 1.0f;
@@ -53,7 +56,7 @@ Pose pose_of(const engine::Animator& animator, glm::vec3 feet) {
   float lift = 0.0f;
   float lean = 0.0f;  // degrees about the unit's side axis; positive tips forward
   float stretch = 0.0f;
-  Pose pose;
+  BodyPose pose;
   if (state == "idle") {
     stretch = 0.035f * std::sin(two_pi * phase);
   } else if (state == "run") {
@@ -145,6 +148,60 @@ void add_ground_quad(Frame& frame, const glm::mat4& model, float top, glm::vec4 
   for (const glm::vec3& p : {a, b, d, a, d, e}) frame.ground.push_back({p, normal, c});
 }
 
+constexpr float blend_seconds = 0.15f;
+constexpr float pop_seconds = 0.35f;
+constexpr float coin_flight_seconds = 0.7f;
+
+float ease(float t) { return t * t * (3.0f - 2.0f * t); }
+
+// The share of health a unit's bar shows, or -1 without a bar.
+float health_share(const engine::SceneObject& unit) {
+  for (const engine::SceneObject* child : unit.children()) {
+    const auto* canvas = child->get_component<engine::Canvas>();
+    if (canvas == nullptr || canvas->render_mode != engine::RenderMode::WorldSpace) continue;
+    for (const engine::SceneObject* bar : child->children()) {
+      if (const auto* image = bar->get_component<engine::UiImage>()) return image->fill_amount;
+    }
+  }
+  return -1.0f;
+}
+
+// The time of a clip's n-th event, or of its end when it has fewer.
+float event_time(const engine::AnimationClip* clip, std::size_t n) {
+  if (clip == nullptr) return 1.0f;
+  if (n < clip->events.size()) return clip->events[n].time;
+  return clip->length;
+}
+
+// A quad of two triangles for the particle stream.
+void add_particle_quad(Frame& frame, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d,
+                       glm::vec3 normal, Color8 color) {
+  for (const glm::vec3& p : {a, b, c, a, c, d}) frame.particles.push_back({p, normal, color});
+}
+
+// A square facing the camera, for sparks, smoke and dust.
+void add_billboard(Frame& frame, glm::vec3 p, glm::vec3 right, glm::vec3 up, float size,
+                   Color8 color) {
+  const glm::vec3 dx = right * size;
+  const glm::vec3 dy = up * size;
+  add_particle_quad(frame, p - dy, p + dx, p + dy, p - dx, glm::cross(up, right), color);
+}
+
+// A flat ring on the ground round a point, for a merge's pop.
+void add_ring(Frame& frame, glm::vec3 centre, float inner, float outer, glm::vec4 color) {
+  constexpr int segments = 28;
+  const Color8 c = to_color8(color);
+  const glm::vec3 up(0.0f, 1.0f, 0.0f);
+  for (int i = 0; i < segments; ++i) {
+    const float a0 = two_pi * static_cast<float>(i) / segments;
+    const float a1 = two_pi * static_cast<float>(i + 1) / segments;
+    const glm::vec3 d0(std::cos(a0), 0.0f, std::sin(a0));
+    const glm::vec3 d1(std::cos(a1), 0.0f, std::sin(a1));
+    add_particle_quad(frame, centre + d0 * inner, centre + d0 * outer, centre + d1 * outer,
+                      centre + d1 * inner, up, c);
+  }
+}
+
 }  // namespace
 
 void FrameBuilder::add_flat(const engine::MeshRenderer& mesh, const glm::mat4& model,
@@ -202,7 +259,7 @@ void FrameBuilder::add_unit(const engine::MeshRenderer& mesh, const glm::mat4& p
                             Frame& frame) {
   const auto* animator = mesh.object().get_component<engine::Animator>();
   const glm::vec3 feet = mesh.offset - glm::vec3(0.0f, mesh.size.y * 0.5f, 0.0f);
-  const Pose pose = pose_of(*animator, feet);
+  const BodyPose pose = body_pose_of(*animator, feet);
   const glm::mat4 shape =
       glm::translate(glm::mat4(1.0f), mesh.offset) * glm::scale(glm::mat4(1.0f), mesh.size);
   const glm::vec4 grey(0.45f, 0.45f, 0.48f, mesh.color.w);
@@ -219,6 +276,72 @@ void FrameBuilder::add_unit(const engine::MeshRenderer& mesh, const glm::mat4& p
     const glm::mat4 pupil = glm::scale(glm::translate(body, at + glm::vec3(0, 0, eye * 0.45f)),
                                        glm::vec3(1.0f, 1.25f, 0.5f) * eye);
     add_solid(frame, MeshKind::Sphere, pupil, {0.1f, 0.1f, 0.14f, 1.0f});
+  }
+}
+
+void FrameBuilder::add_fighter(const engine::MeshRenderer& mesh, const engine::Figure& figure,
+                               const engine::Animator& animator, const glm::mat4& placement,
+                               double now, bool pops, Frame& frame) {
+  const engine::SceneObject& object = mesh.object();
+  const engine::AnimationClip* clip = animator.current_clip();
+  const std::string& state = animator.current_state();
+  Memory& m = memory_[&object];
+  const bool fresh = !m.known || m.build + 1 < builds_;
+  const float health = health_share(object);
+  if (fresh) {
+    m = Memory{};
+    m.known = true;
+    m.state = state;
+    m.since = now - blend_seconds;
+    if (pops) m.shown_at = now;
+  } else if (m.state != state) {
+    m.from = m.last;
+    m.state = state;
+    m.since = now;
+  }
+  if (!fresh && health >= 0.0f && health < m.health - 1e-4f) m.hit_at = now;
+  m.health = health;
+  m.build = builds_;
+
+  Pose pose =
+      pose_for(figure.build, state, animator.state_time(), clip != nullptr ? clip->length : 1.0f,
+               event_time(clip, 0), event_time(clip, 1), static_cast<float>(now - m.hit_at));
+  const float blend = static_cast<float>(now - m.since) / blend_seconds;
+  if (blend < 1.0f) pose = m.from.mixed(pose, ease(std::clamp(blend, 0.0f, 1.0f)));
+  m.last = pose;
+
+  FigureLook look;
+  look.height = mesh.size.y;
+  if (state == "die" && clip != nullptr && clip->length > 0.0f) {
+    look.fade = 0.5f * ease(std::clamp(animator.state_time() / clip->length, 0.0f, 1.0f));
+  }
+  glm::mat4 feet =
+      glm::translate(placement, mesh.offset - glm::vec3(0.0f, mesh.size.y * 0.5f, 0.0f));
+  const glm::vec3 ground = glm::vec3(feet[3]);
+  // A merge's or a purchase's pop: a punch in size, a flash and a ring.
+  const float pop = static_cast<float>(now - m.shown_at) / pop_seconds;
+  if (pop >= 0.0f && pop < 1.0f) {
+    const float punch = 1.0f + 0.35f * std::sin(pi * pop) * (1.0f - 0.5f * pop);
+    feet = glm::scale(feet, glm::vec3(punch));
+    look.flash = 0.65f * (1.0f - pop);
+    const float r = mesh.size.x * (0.5f + 1.2f * pop);
+    add_ring(frame, ground + glm::vec3(0.0f, 0.03f, 0.0f), r * 0.8f, r,
+             {1.0f, 0.95f, 0.6f, 0.8f * (1.0f - pop)});
+  }
+  add_figure(frame, figure, feet, pose, look);
+
+  // Dust kicked up behind a runner's feet.
+  if (state == "run" && clip != nullptr && clip->length > 0.0f) {
+    const glm::vec3 back = -glm::normalize(glm::vec3(placement[2]));
+    const float phase = animator.state_time() / clip->length;
+    for (int k = 0; k < 3; ++k) {
+      const float t = std::fmod(phase * 2.0f + static_cast<float>(k) / 3.0f, 1.0f);
+      const glm::vec3 at =
+          ground + back * (0.25f + 0.6f * t) + glm::vec3(0.0f, 0.08f + 0.3f * t, 0.0f);
+      const float size = mesh.size.x * (0.12f + 0.18f * t);
+      add_billboard(frame, at, right_, up_, size,
+                    to_color8({0.78f, 0.7f, 0.56f, 0.55f * (1.0f - t)}));
+    }
   }
 }
 
@@ -262,13 +385,7 @@ void FrameBuilder::add_effect(const engine::ParticleEffect& effect, const glm::v
       size = (death ? 0.22f : 0.13f) * (1.0f - 0.5f * t);
     }
     c.w = 1.0f - t * t;
-    const Color8 color = to_color8(c);
-    const glm::vec3 dx = right * size;
-    const glm::vec3 dy = up * size;
-    const glm::vec3 normal = glm::cross(up, right);
-    for (const glm::vec3& corner : {p - dy, p + dx, p + dy, p - dy, p + dy, p - dx}) {
-      frame.particles.push_back({corner, normal, color});
-    }
+    add_billboard(frame, p, right, up, size, to_color8(c));
   }
 }
 
@@ -296,21 +413,41 @@ void FrameBuilder::add_world(engine::World& world, const engine::Camera& camera,
     glm::mat4 model;
   };
   std::vector<FlatMesh> flats;
+  struct Fighter {
+    const engine::MeshRenderer* mesh;
+    const engine::Figure* figure;
+    const engine::Animator* animator;
+    glm::mat4 placement;
+  };
+  std::vector<Fighter> fighters;
+  int newly_shown = 0;
+  right_ = view.right;
+  up_ = view.up;
   for (const engine::MeshRenderer* mesh : world.find_objects_of_type<engine::MeshRenderer>()) {
     if (!mesh->enabled || mesh->color.w <= 0.0f) continue;
     const engine::SceneObject& object = mesh->object();
     const glm::mat4 placement = object.local_to_world();
-    if (object.get_component<engine::Animator>() != nullptr) {
+    if (const auto* animator = object.get_component<engine::Animator>()) {
+      const glm::mat4 body =
+          glm::translate(glm::mat4(1.0f), mesh->offset) * glm::scale(glm::mat4(1.0f), mesh->size);
+      if (const auto* figure = object.get_component<engine::Figure>()) {
+        fighters.push_back({mesh, figure, animator, placement});
+        const auto known = memory_.find(&object);
+        if (known == memory_.end() || known->second.build + 1 < builds_) ++newly_shown;
+        // The badge floats over the head, under the health bar, so the
+        // figure and its gear show whole.
+        const glm::mat4 over_head =
+            glm::translate(glm::mat4(1.0f),
+                           mesh->offset + glm::vec3(0.0f, mesh->size.y * 0.6f, 0.0f)) *
+            glm::scale(glm::mat4(1.0f), mesh->size * 0.55f);
+        if (animator->current_state() != "die") add_label(*mesh, placement * over_head, view);
+        continue;
+      }
       add_unit(*mesh, placement, frame);
-      const auto* animator = object.get_component<engine::Animator>();
       // A fallen unit shows no number.
       if (animator->current_state() != "die") {
         const glm::vec3 feet = mesh->offset - glm::vec3(0.0f, mesh->size.y * 0.5f, 0.0f);
-        add_label(*mesh,
-                  placement * pose_of(*animator, feet).transform *
-                      glm::translate(glm::mat4(1.0f), mesh->offset) *
-                      glm::scale(glm::mat4(1.0f), mesh->size),
-                  view);
+        add_label(*mesh, placement * body_pose_of(*animator, feet).transform * body, view);
       }
       continue;
     }
@@ -324,6 +461,18 @@ void FrameBuilder::add_world(engine::World& world, const engine::Camera& camera,
     add_solid(frame, mesh_kind(mesh->shape), model, mesh->color);
     add_label(*mesh, model, view);
   }
+  // A unit that comes into view while others stand (a merge, a purchase)
+  // pops; a whole line-up appearing at once is a scene starting.
+  const bool pops = saw_units_ && newly_shown <= 2;
+  const double now = world.time();
+  for (const Fighter& f : fighters) {
+    add_fighter(*f.mesh, *f.figure, *f.animator, f.placement, now, pops, frame);
+  }
+  saw_units_ = !fighters.empty();
+  for (auto it = memory_.begin(); it != memory_.end();) {
+    it = it->second.build + 600 < builds_ ? memory_.erase(it) : std::next(it);
+  }
+
   // The ground's layers: lowest surface first.
   std::stable_sort(flats.begin(), flats.end(), [](const FlatMesh& a, const FlatMesh& b) {
     if (std::abs(a.top - b.top) > 1e-4f) return a.top < b.top;
@@ -392,6 +541,9 @@ void FrameBuilder::add_world_texts(engine::World& world, const engine::Camera& c
 }
 
 void FrameBuilder::build(engine::World& world, Frame& frame, float pixels_per_point) {
+  // Counted in the world's frames, so a screenshot's extra build in a frame
+  // changes nothing.
+  builds_ = world.frame_count();
   frame.clear();
   labels_.clear();
   frame.screen = world.screen_size();
@@ -403,6 +555,55 @@ void FrameBuilder::build(engine::World& world, Frame& frame, float pixels_per_po
     add_world_texts(world, *camera, frame);
   }
   ui_.paint_screen(world, text_, frame.overlay);
+  add_coin_flights(world, frame);
+}
+
+// Coins fly from each new paid hit's "N$" up to the purse in the corner.
+void FrameBuilder::add_coin_flights(engine::World& world, Frame& frame) {
+  const engine::Camera* camera = world.main_camera();
+  const double now = world.time();
+  bool flying = false;
+  for (const engine::TextMesh* text : world.find_objects_of_type<engine::TextMesh>()) {
+    if (text->text.empty() || text->text.back() != '$' || camera == nullptr) continue;
+    CoinFlight& flight = coins_[&text->object()];
+    if (flight.build == 0 || flight.build + 1 < builds_) {
+      const glm::vec3 at = text->object().position() + glm::vec3(0.0f, 1.6f, 0.0f);
+      flight.from = glm::vec2(camera->world_to_screen_point(at));
+      flight.since = now;
+    }
+    flight.build = std::max<std::uint64_t>(builds_, 1);
+    flying = flying || now - flight.since < coin_flight_seconds;
+  }
+  for (auto it = coins_.begin(); it != coins_.end();) {
+    it = it->second.build + 600 < builds_ ? coins_.erase(it) : std::next(it);
+  }
+  if (!flying) return;
+  // The purse: the topmost coin picture of the interface.
+  std::optional<glm::vec2> purse;
+  for (const engine::UiImage* image : world.find_objects_of_type<engine::UiImage>()) {
+    if (image->sprite != "icon:coin" || !image->enabled) continue;
+    if (const auto rect = engine::screen_rect(image->object())) {
+      if (!purse || rect->center().y < purse->y) purse = rect->center();
+    }
+  }
+  if (!purse) return;
+  const float scale = engine::ui_scale(world);
+  for (const auto& [object, flight] : coins_) {
+    const float t = static_cast<float>(now - flight.since) / coin_flight_seconds;
+    if (t < 0.0f || t >= 1.0f || flight.build != builds_) continue;
+    for (int k = 0; k < 3; ++k) {
+      const float u = std::clamp((t - 0.12f * static_cast<float>(k)) / 0.76f, 0.0f, 1.0f);
+      if (u <= 0.0f || u >= 1.0f) continue;
+      const float e = u * u;  // slow away, fast into the purse
+      glm::vec2 p = glm::mix(flight.from, *purse, e);
+      p.y -= std::sin(pi * u) * 60.0f * scale;  // an arc up and over
+      p.x += (static_cast<float>(k) - 1.0f) * 10.0f * scale * (1.0f - u);
+      const float r = (9.0f - 3.0f * u) * scale;
+      frame.overlay.add_ellipse({p.x - r, p.y - r, 2.0f * r, 2.0f * r}, Color8{176, 120, 20, 255});
+      frame.overlay.add_ellipse({p.x - r * 0.78f, p.y - r * 0.86f, 1.56f * r, 1.56f * r},
+                                Color8{250, 205, 70, 255});
+    }
+  }
 }
 
 }  // namespace render

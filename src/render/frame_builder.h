@@ -1,16 +1,21 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
 
+#include "render/figures.h"
 #include "render/frame.h"
 #include "render/text_atlas.h"
 #include "render/ui_painter.h"
 
 namespace engine {
+class Animator;
 class Camera;
+class SceneObject;
 class MeshRenderer;
 class ParticleEffect;
 class World;
@@ -45,9 +50,33 @@ class FrameBuilder {
   [[nodiscard]] const std::vector<LabelSpot>& label_spots() const { return labels_; }
 
  private:
+  // What the builder remembers of a unit between frames, for blends and
+  // moments: the scene itself is only read.
+  struct Memory {
+    std::string state;
+    double since = 0.0;  // world time the state began
+    Pose last;           // the pose drawn last frame
+    Pose from;           // the pose the current state blends from
+    float health = -1.0f;
+    double hit_at = -1e9;
+    double shown_at = -1e9;   // came into view by a merge or a purchase
+    std::uint64_t build = 0;  // the world frame that last showed it
+    bool known = false;
+  };
+  // A coin text's moment, for the coins that fly from it to the purse.
+  struct CoinFlight {
+    double since = 0.0;
+    glm::vec2 from{0.0f};
+    std::uint64_t build = 0;
+  };
+
   void add_world(engine::World& world, const engine::Camera& camera, Frame& frame);
   void add_flat(const engine::MeshRenderer& mesh, const glm::mat4& model, Frame& frame);
   void add_unit(const engine::MeshRenderer& mesh, const glm::mat4& placement, Frame& frame);
+  void add_fighter(const engine::MeshRenderer& mesh, const engine::Figure& figure,
+                   const engine::Animator& animator, const glm::mat4& placement, double now,
+                   bool pops, Frame& frame);
+  void add_coin_flights(engine::World& world, Frame& frame);
   void add_effect(const engine::ParticleEffect& effect, const glm::vec3& right, const glm::vec3& up,
                   Frame& frame);
   void add_label(const engine::MeshRenderer& mesh, const glm::mat4& model, const Projector& view);
@@ -57,6 +86,12 @@ class FrameBuilder {
   GlyphAtlas text_;
   UiPainter ui_;
   std::vector<LabelSpot> labels_;
+  std::unordered_map<const engine::SceneObject*, Memory> memory_;
+  std::unordered_map<const engine::SceneObject*, CoinFlight> coins_;
+  std::uint64_t builds_ = 0;
+  bool saw_units_ = false;
+  glm::vec3 right_{1.0f, 0.0f, 0.0f};  // the camera's axes this frame
+  glm::vec3 up_{0.0f, 1.0f, 0.0f};
 };
 
 }  // namespace render

@@ -107,6 +107,9 @@ UnitKindSpec read_kind(const engine::Json& j, const char* kind) {
     level.health = l.get_int("health", level.health);
     level.time_between_hit = l.get_float("time_between_hit", level.time_between_hit);
     level.hit_coin = l.get_int("hit_coin", level.hit_coin);
+    for (const engine::Json& item : l["gear"].items()) {
+      if (item.is_string()) level.gear.push_back(item.as_string());
+    }
     spec.levels.push_back(level);
   }
   return spec;

@@ -7,6 +7,7 @@
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/effects.h"
+#include "platform/figure.h"
 #include "platform/log.h"
 #include "platform/mesh.h"
 #include "platform/navigation.h"
@@ -26,7 +27,8 @@ const UnitLevelSpec* level_spec(const UnitKindSpec& kind, int level, const char*
   return &kind.levels[static_cast<std::size_t>(level - 1)];
 }
 
-void add_body(engine::SceneObject& model, const UnitLevelSpec& spec, int level, bool is_enemy) {
+void add_body(engine::SceneObject& model, const UnitLevelSpec& spec, int level, bool is_enemy,
+              engine::Figure::Build build) {
   auto* body = model.add_component<engine::MeshRenderer>();
   body->shape = spec.shape;
   body->size = spec.size;
@@ -34,6 +36,10 @@ void add_body(engine::SceneObject& model, const UnitLevelSpec& spec, int level, 
   // Feet on the ground; an enemy's origin sits lower and is raised at start.
   body->offset = {0.0f, spec.size.y * 0.5f - (is_enemy ? spec.pivot_drop : 0.0f), 0.0f};
   body->label = std::to_string(level);
+  auto* figure = model.add_component<engine::Figure>();
+  figure->build = build;
+  figure->side = is_enemy ? engine::Figure::Side::Enemy : engine::Figure::Side::Player;
+  figure->gear = spec.gear;
 }
 
 // The floating health bar: a world-space canvas over the unit's head with
@@ -132,7 +138,7 @@ engine::SceneObject* build_monster_model(engine::World& world, engine::SceneObje
   const UnitLevelSpec* spec = level_spec(kind, level, "monster");
   if (spec == nullptr) return nullptr;
   auto& model = world.create_object(name, parent);
-  add_body(model, *spec, level, is_enemy);
+  add_body(model, *spec, level, is_enemy, engine::Figure::Build::Melee);
   auto* anim = model.add_component<engine::Animator>();
   anim->states = kind.clips;
   auto* agent = model.add_component<engine::NavAgent>();
@@ -166,7 +172,7 @@ engine::SceneObject* build_warrior_model(engine::World& world, engine::SceneObje
   const UnitLevelSpec* spec = level_spec(kind, level, "warrior");
   if (spec == nullptr) return nullptr;
   auto& model = world.create_object(name, parent);
-  add_body(model, *spec, level, is_enemy);
+  add_body(model, *spec, level, is_enemy, engine::Figure::Build::Archer);
   auto* anim = model.add_component<engine::Animator>();
   anim->states = kind.clips;
   auto* unit = model.add_component<Warrior>();

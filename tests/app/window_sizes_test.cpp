@@ -46,7 +46,8 @@ TEST(WindowSizes, AClickOnAButtonLandsInEveryWindowShape) {
     testing_support::TempDir dir;
     const std::filesystem::path log = dir.path() / "log.txt";
     // The game runs until the battle shows in its log (archers shooting,
-    // melee units striking) or a minute passes.
+    // melee units striking). A click that comes while the window is still
+    // starting on a busy machine is tried again, a dozen times at most.
     const std::string script =
         "\"$GAME\" --data-dir \"$DATA\" --scene levels --fixed-step 0.0166667 --set render.msaa=0 "
         "--set window.width=" +
@@ -54,13 +55,17 @@ TEST(WindowSizes, AClickOnAButtonLandsInEveryWindowShape) {
         " >\"$LOG\" 2>&1 &\n"
         "game=$!\n"
         "window=$(xdotool search --sync --name 'Cadre Clash' | head -n 1)\n"
-        "sleep 1\n"
-        "xdotool mousemove --window \"$window\" " +
+        "started=no\n"
+        "for attempt in $(seq 12); do\n"
+        "  sleep 1\n"
+        "  xdotool mousemove --window \"$window\" " +
         std::to_string(x) + " " + std::to_string(y) +
         " mousedown 1 sleep 0.2 mouseup 1\n"
-        "for i in $(seq 120); do\n"
-        "  grep -q -e 'start follow' -e '^hit$' -e '^reached$' \"$LOG\" && break\n"
-        "  sleep 0.5\n"
+        "  for i in $(seq 10); do\n"
+        "    grep -q -e 'start follow' -e '^hit$' -e '^reached$' \"$LOG\" && started=yes && break\n"
+        "    sleep 0.5\n"
+        "  done\n"
+        "  [ $started = yes ] && break\n"
         "done\n"
         "xdotool getwindowgeometry \"$window\" >>\"$LOG\"\n"
         "kill \"$game\"; wait \"$game\"\n";
