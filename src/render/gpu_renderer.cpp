@@ -331,7 +331,8 @@ GLuint GpuRenderer::picture(const std::shared_ptr<const engine::Texture>& textur
   return entry.texture.id();
 }
 
-void GpuRenderer::overlay_pass(const Frame& frame, GlyphAtlas& atlas) {
+void GpuRenderer::upload_atlas(GlyphAtlas& atlas) {
+  glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, atlas_.id());
   const auto [first, last] = atlas.take_dirty_rows();
   if (last > first) {
@@ -339,6 +340,9 @@ void GpuRenderer::overlay_pass(const Frame& frame, GlyphAtlas& atlas) {
                     GL_UNSIGNED_BYTE,
                     atlas.pixels().data() + static_cast<std::size_t>(first) * GlyphAtlas::side * 4);
   }
+}
+
+void GpuRenderer::overlay_pass(const Frame& frame) {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
@@ -405,6 +409,8 @@ void GpuRenderer::draw_into(GLuint destination, const Frame& frame, GlyphAtlas& 
   const int drawable_height = drawable.y;
   draw_calls_ = 0;
   size_targets(drawable_width, drawable_height);
+  // The atlas first: the sky's plain colour comes from its white corner.
+  upload_atlas(atlas);
   if (frame.has_camera) shadow_pass(frame);
 
   glBindFramebuffer(GL_FRAMEBUFFER, samples_ > 0 ? msaa_target_.id() : destination);
@@ -440,7 +446,7 @@ void GpuRenderer::draw_into(GLuint destination, const Frame& frame, GlyphAtlas& 
     ++draw_calls_;
   }
   if (frame.has_camera) world_pass(frame);
-  overlay_pass(frame, atlas);
+  overlay_pass(frame);
 
   if (samples_ > 0) {
     // The same rectangle on both sides, as a multisampled source needs.

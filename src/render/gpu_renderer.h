@@ -65,7 +65,8 @@ class GpuRenderer {
   void size_targets(int width, int height);
   void shadow_pass(const Frame& frame);
   void world_pass(const Frame& frame);
-  void overlay_pass(const Frame& frame, GlyphAtlas& atlas);
+  void upload_atlas(GlyphAtlas& atlas);
+  void overlay_pass(const Frame& frame);
   void draw_instances(MeshKind kind, const std::vector<Instance>& list);
   void draw_stream(const std::vector<WorldVertex>& vertices);
   GLuint picture(const std::shared_ptr<const engine::Texture>& texture);
