@@ -164,6 +164,24 @@ SDL_Rect first_window_rect(const engine::Settings& settings) {
   return {usable.x + (usable.w - size.x) / 2, usable.y + (usable.h - size.y) / 2, size.x, size.y};
 }
 
+// Multisampling: the setting render.msaa when given; otherwise 4 samples,
+// or none on a CPU rasteriser, where each sample costs the frame dearly.
+int multisamples(const engine::Settings& settings) {
+  if (settings.values.count("render.msaa") != 0) {
+    return static_cast<int>(settings.get_number("render.msaa", 4));
+  }
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string device = name != nullptr ? name : "";
+  for (const char* software : {"llvmpipe", "softpipe", "SwiftShader"}) {
+    if (device.find(software) != std::string::npos) {
+      engine::log("render: no multisampling on " + device +
+                  ", which draws on the CPU; --set render.msaa=4 asks for it");
+      return 0;
+    }
+  }
+  return 4;
+}
+
 // Opens the window with an OpenGL ES 3.0 context; an error text when the
 // machine has none.
 std::string open_gl_window(GlWindow& gl, const engine::Settings& settings) {
@@ -237,7 +255,7 @@ int run_desktop(const Options& options) {
     return 4;
   }
   render::GpuRenderer::Options gpu_options;
-  gpu_options.multisamples = static_cast<int>(options.settings.get_number("render.msaa", 4));
+  gpu_options.multisamples = multisamples(options.settings);
   std::string gpu_error;
   std::unique_ptr<render::GpuRenderer> gpu = render::GpuRenderer::create(gpu_options, gpu_error);
   if (gpu == nullptr) {

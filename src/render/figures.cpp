@@ -51,7 +51,7 @@ class Parts {
     const glm::vec3 grey(0.46f, 0.46f, 0.5f);
     glm::vec3 c = glm::mix(glm::vec3(color), grey, look_.fade);
     c = glm::mix(c, glm::vec3(1.0f), look_.flash);
-    frame_.solids[static_cast<std::size_t>(kind)].push_back({m, glm::vec4(c, 1.0f)});
+    frame_.solids[static_cast<std::size_t>(kind)].push_back({m, linear_color(glm::vec4(c, 1.0f))});
   }
   [[nodiscard]] glm::mat4 at(const glm::mat4& joint, glm::vec3 p) const {
     return glm::translate(joint, p * h_);
@@ -190,7 +190,7 @@ void add_shield(Parts& p, const Gear& gear, const glm::mat4& forearm, glm::vec4 
 void add_head(Parts& p, const Gear& gear, const glm::mat4& neck, glm::vec4 cloth) {
   p.add(MeshKind::Sphere, neck, {0.0f, 0.1f, 0.0f}, {0.23f, 0.23f, 0.23f}, skin);
   for (const float side : {-1.0f, 1.0f}) {
-    p.add(MeshKind::Sphere, neck, {side * 0.045f, 0.11f, 0.108f}, {0.035f, 0.045f, 0.02f}, pupil);
+    p.add(MeshKind::Box, neck, {side * 0.045f, 0.11f, 0.108f}, {0.032f, 0.042f, 0.02f}, pupil);
   }
   if (gear.has("hood") || gear.has("feathered_hood")) {
     // Open at the front: the face shows.
@@ -413,7 +413,7 @@ void add_figure(Frame& frame, const engine::Figure& figure, const glm::mat4& fee
             figure.build == engine::Figure::Build::Archer ? leather : armour);
     }
     const glm::mat4 hand = p.at(arm, {0.0f, -0.32f, 0.0f});
-    p.add(MeshKind::Sphere, hand, {0.0f, 0.0f, 0.0f}, {0.09f, 0.09f, 0.09f}, skin);
+    p.add(MeshKind::Box, hand, {0.0f, 0.0f, 0.0f}, {0.085f, 0.085f, 0.085f}, skin);
     if (i == 1 && figure.build == engine::Figure::Build::Melee) add_weapon(p, gear, hand);
     if (i == 0 && figure.build == engine::Figure::Build::Melee) {
       add_shield(p, gear, p.at(arm, {0.0f, -0.22f, 0.0f}), cloth);

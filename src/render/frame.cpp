@@ -8,7 +8,7 @@ namespace {
 
 constexpr float pi = 3.14159265f;
 constexpr float two_pi = 6.2831853f;
-constexpr int ring_sides = 12;
+constexpr int ring_sides = 10;
 
 glm::vec3 ring_point(int i, float y, float radius) {
   const float a = static_cast<float>(i) / ring_sides * two_pi;
@@ -136,10 +136,11 @@ std::vector<MeshVertex> build_mesh(MeshKind kind) {
     }
     case MeshKind::Sphere:
     case MeshKind::Capsule: {
-      // A capsule's round ends take a quarter of its height each.
+      // A capsule's round ends take a quarter of its height each; limbs are
+      // small on screen, so their ends have fewer rings than a head.
       const float band = kind == MeshKind::Capsule ? 0.25f : 0.0f;
       const float cap = 0.5f - band;
-      constexpr int stacks = 4;
+      const int stacks = kind == MeshKind::Capsule ? 2 : 3;
       std::vector<glm::vec2> profile;
       std::vector<glm::vec2> normals;
       for (int s = 0; s <= stacks; ++s) {
@@ -169,6 +170,13 @@ std::vector<MeshVertex> build_mesh(MeshKind kind) {
       break;
   }
   return m.out;
+}
+
+glm::vec4 linear_color(glm::vec4 c) {
+  auto channel = [](float v) {
+    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+  };
+  return {channel(c.x), channel(c.y), channel(c.z), c.w};
 }
 
 void Frame::clear() {

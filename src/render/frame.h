@@ -26,14 +26,19 @@ struct MeshVertex {
 // about their normals.
 std::vector<MeshVertex> build_mesh(MeshKind kind);
 
-// One drawn copy of a mesh: where it stands and its colour as authored
-// (sRGB; the world's material lights it in linear space).
+// One drawn copy of a mesh: where it stands and its colour in linear space
+// (see linear_color), which the world's material lights.
 struct Instance {
   glm::mat4 model{1.0f};
   glm::vec4 color{1.0f};
 };
 
-// A vertex of the world's free triangles (the ground's layers, particles).
+// An authored (sRGB) colour in linear space, for instances: decoded once
+// on the CPU rather than for every vertex.
+glm::vec4 linear_color(glm::vec4 srgb);
+
+// A vertex of the world's free triangles (the ground's layers, particles),
+// its colour as authored.
 struct WorldVertex {
   glm::vec3 position;
   glm::vec3 normal;

@@ -38,7 +38,7 @@ bool lies_flat(const engine::MeshRenderer& mesh, const glm::mat4& model) {
 
 void add_solid(Frame& frame, MeshKind kind, const glm::mat4& model, glm::vec4 color) {
   auto& list = color.w < 0.99f ? frame.see_through : frame.solids;
-  list[static_cast<std::size_t>(kind)].push_back({model, color});
+  list[static_cast<std::size_t>(kind)].push_back({model, linear_color(color)});
 }
 
 // How a unit stands in its animation: a transform about its feet in its own

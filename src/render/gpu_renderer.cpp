@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <map>
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -25,6 +26,26 @@ GLint uniform(const gl::Program& program, const char* name) {
 }
 
 void* offset(std::size_t bytes) { return reinterpret_cast<void*>(bytes); }  // NOLINT
+
+// A triangle list as shared vertices and indices, so the GPU shades each
+// corner once however many faces meet there.
+struct IndexedMesh {
+  std::vector<MeshVertex> vertices;
+  std::vector<std::uint16_t> indices;
+};
+
+IndexedMesh indexed(const std::vector<MeshVertex>& triangles) {
+  IndexedMesh mesh;
+  std::map<std::array<float, 6>, std::uint16_t> seen;
+  for (const MeshVertex& v : triangles) {
+    const std::array<float, 6> key{v.position.x, v.position.y, v.position.z,
+                                   v.normal.x,   v.normal.y,   v.normal.z};
+    auto [it, fresh] = seen.try_emplace(key, static_cast<std::uint16_t>(mesh.vertices.size()));
+    if (fresh) mesh.vertices.push_back(v);
+    mesh.indices.push_back(it->second);
+  }
+  return mesh;
+}
 
 // A vertex attribute without an array reads this value instead.
 void constant_instance() {
@@ -58,15 +79,21 @@ bool GpuRenderer::start(const Options& options, std::string& error) {
   // The meshes, each with its instance buffer bound for both world passes.
   for (std::size_t k = 0; k < mesh_kind_count; ++k) {
     MeshBuffers& m = meshes_[k];
-    const std::vector<MeshVertex> vertices = build_mesh(static_cast<MeshKind>(k));
-    m.vertex_count = static_cast<GLsizei>(vertices.size());
+    const IndexedMesh mesh = indexed(build_mesh(static_cast<MeshKind>(k)));
+    m.index_count = static_cast<GLsizei>(mesh.indices.size());
     m.lit = gl::make_vertex_array();
     m.vertices = gl::make_buffer();
+    m.indices = gl::make_buffer();
     m.instances = gl::make_buffer();
     glBindVertexArray(m.lit.id());
     glBindBuffer(GL_ARRAY_BUFFER, m.vertices.id());
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)),
-                 vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
+                 mesh.vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices.id());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint16_t)),
+                 mesh.indices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(slot_position);
     glVertexAttribPointer(slot_position, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                           offset(offsetof(MeshVertex, position)));
@@ -202,18 +229,21 @@ void GpuRenderer::draw_instances(MeshKind kind, const std::vector<Instance>& lis
   MeshBuffers& m = meshes_[static_cast<std::size_t>(kind)];
   glBindVertexArray(m.lit.id());
   glVertexAttrib4f(slot_color, 1, 1, 1, 1);
-  glDrawArraysInstanced(GL_TRIANGLES, 0, m.vertex_count, static_cast<GLsizei>(list.size()));
+  glDrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_SHORT, nullptr,
+                          static_cast<GLsizei>(list.size()));
   ++draw_calls_;
 }
 
 void GpuRenderer::draw_stream(const std::vector<WorldVertex>& vertices) {
   if (vertices.empty()) return;
+  glUniform1f(uniform(lit_, "u_decode"), 1.0f);
   glBindVertexArray(stream_vao_.id());
   constant_instance();
   glBindBuffer(GL_ARRAY_BUFFER, stream_buffer_.id());
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(WorldVertex)),
                vertices.data(), GL_STREAM_DRAW);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+  glUniform1f(uniform(lit_, "u_decode"), 0.0f);
   ++draw_calls_;
 }
 
@@ -256,9 +286,8 @@ void GpuRenderer::world_pass(const Frame& frame) {
   glUniform3fv(uniform(lit_, "u_sun_color"), 1, glm::value_ptr(sun_color));
   glUniform3fv(uniform(lit_, "u_sky_color"), 1, glm::value_ptr(sky_color));
   glUniform3fv(uniform(lit_, "u_ground_color"), 1, glm::value_ptr(ground_color));
-  const float texel = 1.0f / static_cast<float>(shadow_size_);
-  glUniform2f(uniform(lit_, "u_shadow_texel"), texel, texel);
   glUniform1f(uniform(lit_, "u_lit"), 1.0f);
+  glUniform1f(uniform(lit_, "u_decode"), 0.0f);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadow_map_.id());
   glUniform1i(uniform(lit_, "u_shadow"), 1);

@@ -23,7 +23,7 @@ class GpuRenderer {
  public:
   struct Options {
     int multisamples = 4;  // 0 or 1: no multisampling
-    int shadow_map_size = 2048;
+    int shadow_map_size = 1024;
   };
 
   // Null, with the reason in `error`, when the context cannot run it.
@@ -53,8 +53,9 @@ class GpuRenderer {
   struct MeshBuffers {
     gl::VertexArray lit;
     gl::Buffer vertices;
+    gl::Buffer indices;
     gl::Buffer instances;
-    GLsizei vertex_count = 0;
+    GLsizei index_count = 0;
   };
 
   GpuRenderer() = default;
@@ -83,7 +84,7 @@ class GpuRenderer {
 
   gl::Texture shadow_map_;
   gl::Framebuffer shadow_target_;
-  int shadow_size_ = 2048;
+  int shadow_size_ = 1024;
 
   int samples_ = 0;
   gl::Framebuffer msaa_target_;

@@ -52,8 +52,8 @@ TEST(Figures, GearGrowsWithTheLevelInTheSidesColours) {
         render::add_figure(frame, figure, glm::mat4(1.0f), render::Pose{}, look);
         const Figure::Side other =
             side == Figure::Side::Player ? Figure::Side::Enemy : Figure::Side::Player;
-        EXPECT_TRUE(wears(frame, render::team_color(side)));
-        EXPECT_FALSE(wears(frame, render::team_color(other)));
+        EXPECT_TRUE(wears(frame, render::linear_color(render::team_color(side))));
+        EXPECT_FALSE(wears(frame, render::linear_color(render::team_color(other))));
         if (side == Figure::Side::Player) {
           EXPECT_GT(part_count(frame), previous_parts);
           previous_parts = part_count(frame);
