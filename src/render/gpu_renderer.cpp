@@ -27,6 +27,17 @@ GLint uniform(const gl::Program& program, const char* name) {
 
 void* offset(std::size_t bytes) { return reinterpret_cast<void*>(bytes); }  // NOLINT
 
+// Feeds a vertex attribute from the bound array buffer: `count` floats, or
+// `count` bytes read as 0..1 (colours), every `stride` bytes; `per_instance`
+// steps it once an instance instead of once a vertex.
+void attribute(GLuint slot, GLint count, std::size_t stride, std::size_t at, bool bytes = false,
+               bool per_instance = false) {
+  glEnableVertexAttribArray(slot);
+  glVertexAttribPointer(slot, count, bytes ? GL_UNSIGNED_BYTE : GL_FLOAT,
+                        bytes ? GL_TRUE : GL_FALSE, static_cast<GLsizei>(stride), offset(at));
+  if (per_instance) glVertexAttribDivisor(slot, 1);
+}
+
 // A triangle list as shared vertices and indices, so the GPU shades each
 // corner once however many faces meet there.
 struct IndexedMesh {
@@ -94,38 +105,23 @@ bool GpuRenderer::start(const Options& options, std::string& error) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint16_t)),
                  mesh.indices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(slot_position);
-    glVertexAttribPointer(slot_position, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          offset(offsetof(MeshVertex, position)));
-    glEnableVertexAttribArray(slot_normal);
-    glVertexAttribPointer(slot_normal, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          offset(offsetof(MeshVertex, normal)));
+    attribute(slot_position, 3, sizeof(MeshVertex), offsetof(MeshVertex, position));
+    attribute(slot_normal, 3, sizeof(MeshVertex), offsetof(MeshVertex, normal));
     glBindBuffer(GL_ARRAY_BUFFER, m.instances.id());
     for (GLuint c = 0; c < 4; ++c) {
-      glEnableVertexAttribArray(slot_model + c);
-      glVertexAttribPointer(slot_model + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                            offset(offsetof(Instance, model) + c * sizeof(glm::vec4)));
-      glVertexAttribDivisor(slot_model + c, 1);
+      attribute(slot_model + c, 4, sizeof(Instance),
+                offsetof(Instance, model) + c * sizeof(glm::vec4), false, true);
     }
-    glEnableVertexAttribArray(slot_instance_color);
-    glVertexAttribPointer(slot_instance_color, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                          offset(offsetof(Instance, color)));
-    glVertexAttribDivisor(slot_instance_color, 1);
+    attribute(slot_instance_color, 4, sizeof(Instance), offsetof(Instance, color), false, true);
   }
 
   stream_vao_ = gl::make_vertex_array();
   stream_buffer_ = gl::make_buffer();
   glBindVertexArray(stream_vao_.id());
   glBindBuffer(GL_ARRAY_BUFFER, stream_buffer_.id());
-  glEnableVertexAttribArray(slot_position);
-  glVertexAttribPointer(slot_position, 3, GL_FLOAT, GL_FALSE, sizeof(WorldVertex),
-                        offset(offsetof(WorldVertex, position)));
-  glEnableVertexAttribArray(slot_normal);
-  glVertexAttribPointer(slot_normal, 3, GL_FLOAT, GL_FALSE, sizeof(WorldVertex),
-                        offset(offsetof(WorldVertex, normal)));
-  glEnableVertexAttribArray(slot_color);
-  glVertexAttribPointer(slot_color, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(WorldVertex),
-                        offset(offsetof(WorldVertex, color)));
+  attribute(slot_position, 3, sizeof(WorldVertex), offsetof(WorldVertex, position));
+  attribute(slot_normal, 3, sizeof(WorldVertex), offsetof(WorldVertex, normal));
+  attribute(slot_color, 4, sizeof(WorldVertex), offsetof(WorldVertex, color), true);
 
   flat_vao_ = gl::make_vertex_array();
   flat_vertices_ = gl::make_buffer();
@@ -133,38 +129,36 @@ bool GpuRenderer::start(const Options& options, std::string& error) {
   glBindVertexArray(flat_vao_.id());
   glBindBuffer(GL_ARRAY_BUFFER, flat_vertices_.id());
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, flat_indices_.id());
-  glEnableVertexAttribArray(slot_position);
-  glVertexAttribPointer(slot_position, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D),
-                        offset(offsetof(Vertex2D, position)));
-  glEnableVertexAttribArray(slot_uv);
-  glVertexAttribPointer(slot_uv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D),
-                        offset(offsetof(Vertex2D, uv)));
-  glEnableVertexAttribArray(slot_color);
-  glVertexAttribPointer(slot_color, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex2D),
-                        offset(offsetof(Vertex2D, color)));
+  attribute(slot_position, 2, sizeof(Vertex2D), offsetof(Vertex2D, position));
+  attribute(slot_uv, 2, sizeof(Vertex2D), offsetof(Vertex2D, uv));
+  attribute(slot_color, 4, sizeof(Vertex2D), offsetof(Vertex2D, color), true);
   glBindVertexArray(0);
 
-  // The sun's shadow map: a depth texture compared on lookup.
+  // The sun's shadow maps: depth textures compared on lookup. Two, used in
+  // turn, so drawing a frame's map never waits for the last frame's picture
+  // to finish reading the other.
   shadow_size_ = std::clamp(options.shadow_map_size, 256, 4096);
-  shadow_map_ = gl::make_texture();
-  glBindTexture(GL_TEXTURE_2D, shadow_map_.id());
-  glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT24, shadow_size_, shadow_size_);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  shadow_target_ = gl::make_framebuffer();
-  glBindFramebuffer(GL_FRAMEBUFFER, shadow_target_.id());
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_map_.id(), 0);
-  const GLenum none = GL_NONE;
-  glDrawBuffers(1, &none);
-  glReadBuffer(GL_NONE);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    error = "the shadow map cannot be drawn into";
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    return false;
+  for (ShadowMap& map : shadows_) {
+    map.depth = gl::make_texture();
+    glBindTexture(GL_TEXTURE_2D, map.depth.id());
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT24, shadow_size_, shadow_size_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    map.target = gl::make_framebuffer();
+    glBindFramebuffer(GL_FRAMEBUFFER, map.target.id());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map.depth.id(), 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      error = "the shadow map cannot be drawn into";
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      return false;
+    }
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
@@ -256,7 +250,8 @@ void GpuRenderer::shadow_pass(const Frame& frame) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.size() * sizeof(Instance)),
                  list.data(), GL_STREAM_DRAW);
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, shadow_target_.id());
+  shadow_turn_ = 1 - shadow_turn_;
+  glBindFramebuffer(GL_FRAMEBUFFER, shadows_[shadow_turn_].target.id());
   glViewport(0, 0, shadow_size_, shadow_size_);
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
@@ -289,7 +284,7 @@ void GpuRenderer::world_pass(const Frame& frame) {
   glUniform1f(uniform(lit_, "u_lit"), 1.0f);
   glUniform1f(uniform(lit_, "u_decode"), 0.0f);
   glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, shadow_map_.id());
+  glBindTexture(GL_TEXTURE_2D, shadows_[shadow_turn_].depth.id());
   glUniform1i(uniform(lit_, "u_shadow"), 1);
   glActiveTexture(GL_TEXTURE0);
 

@@ -82,8 +82,12 @@ class GpuRenderer {
   gl::Buffer flat_vertices_;
   gl::Buffer flat_indices_;
 
-  gl::Texture shadow_map_;
-  gl::Framebuffer shadow_target_;
+  struct ShadowMap {
+    gl::Texture depth;
+    gl::Framebuffer target;
+  };
+  std::array<ShadowMap, 2> shadows_;
+  int shadow_turn_ = 0;
   int shadow_size_ = 1024;
 
   int samples_ = 0;
