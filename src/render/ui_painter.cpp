@@ -37,15 +37,14 @@ std::vector<std::string> split_lines(const std::string& text) {
 void UiPainter::add_panel(engine::Rect r, float radius, glm::vec4 color, float scale) {
   if (color.w < 0.99f || r.height < 10.0f || r.width < 10.0f) {
     const Color8 flat = to_color8(color);
-    canvas_->add_round_rect(r, radius, flat, flat);
+    add_round_rect(r, radius, flat, flat);
     return;
   }
   const float lip = std::clamp(r.height * 0.08f, 2.0f, 5.0f * std::max(scale, 0.5f));
   const Color8 dark = to_color8(shaded(color, 0.68f));
-  canvas_->add_round_rect(r, radius, dark, dark);
+  add_round_rect(r, radius, dark, dark);
   const engine::Rect face{r.x, r.y, r.width, r.height - lip};
-  canvas_->add_round_rect(face, radius, to_color8(shaded(color, 1.06f)),
-                          to_color8(shaded(color, 0.96f)));
+  add_round_rect(face, radius, to_color8(shaded(color, 1.06f)), to_color8(shaded(color, 0.96f)));
 }
 
 // A unit's picture for cards, unlock panels and buy buttons: its body's
@@ -56,54 +55,51 @@ void UiPainter::paint_unit_picture(const std::string& shape, engine::Rect r, Col
   const glm::vec2 c = r.center();
   const Color8 dark = mix(color, Color8{0, 0, 0, color.a}, 0.3f);
   const Color8 light = mix(color, Color8{255, 255, 255, color.a}, 0.3f);
-  canvas_->add_ellipse({c.x - 0.34f * w, r.y + 0.86f * h, 0.68f * w, 0.12f * h},
-                       Color8{0, 0, 0, static_cast<std::uint8_t>(color.a * 0.25f)});
+  add_ellipse({c.x - 0.34f * w, r.y + 0.86f * h, 0.68f * w, 0.12f * h},
+              Color8{0, 0, 0, static_cast<std::uint8_t>(color.a * 0.25f)});
   float eyes_y = r.y + 0.38f * h;
   float eyes_apart = 0.12f * w;
   if (shape == "box") {
     const engine::Rect body{c.x - 0.32f * w, r.y + 0.18f * h, 0.64f * w, 0.72f * h};
-    canvas_->add_round_rect(body, 0.1f * w, dark, dark);
-    canvas_->add_round_rect({body.x, body.y, body.width, body.height * 0.93f}, 0.1f * w, light,
-                            color);
+    add_round_rect(body, 0.1f * w, dark, dark);
+    add_round_rect({body.x, body.y, body.width, body.height * 0.93f}, 0.1f * w, light, color);
   } else if (shape == "cylinder") {
     const engine::Rect body{c.x - 0.26f * w, r.y + 0.14f * h, 0.52f * w, 0.76f * h};
-    canvas_->add_round_rect(body, 0.12f * w, dark, color);
-    canvas_->add_ellipse({body.x, body.y - 0.05f * h, body.width, 0.14f * h}, light);
+    add_round_rect(body, 0.12f * w, dark, color);
+    add_ellipse({body.x, body.y - 0.05f * h, body.width, 0.14f * h}, light);
   } else if (shape == "cone") {
-    canvas_->add_polygon({{c.x, r.y + 0.06f * h},
-                          {c.x + 0.36f * w, r.y + 0.9f * h},
-                          {c.x - 0.36f * w, r.y + 0.9f * h}},
-                         {c.x, r.y + 0.62f * h}, color);
-    canvas_->add_polygon(
-        {{c.x, r.y + 0.06f * h}, {c.x + 0.36f * w, r.y + 0.9f * h}, {c.x, r.y + 0.9f * h}},
-        {c.x + 0.12f * w, r.y + 0.62f * h}, dark);
+    add_polygon({{c.x, r.y + 0.06f * h},
+                 {c.x + 0.36f * w, r.y + 0.9f * h},
+                 {c.x - 0.36f * w, r.y + 0.9f * h}},
+                {c.x, r.y + 0.62f * h}, color);
+    add_polygon({{c.x, r.y + 0.06f * h}, {c.x + 0.36f * w, r.y + 0.9f * h}, {c.x, r.y + 0.9f * h}},
+                {c.x + 0.12f * w, r.y + 0.62f * h}, dark);
     eyes_y = r.y + 0.6f * h;
     eyes_apart = 0.09f * w;
   } else if (shape == "sphere") {
-    canvas_->add_ellipse({c.x - 0.38f * w, r.y + 0.14f * h, 0.76f * w, 0.76f * h}, dark);
-    canvas_->add_ellipse({c.x - 0.38f * w, r.y + 0.14f * h, 0.76f * w, 0.72f * h}, color);
+    add_ellipse({c.x - 0.38f * w, r.y + 0.14f * h, 0.76f * w, 0.76f * h}, dark);
+    add_ellipse({c.x - 0.38f * w, r.y + 0.14f * h, 0.76f * w, 0.72f * h}, color);
     eyes_y = r.y + 0.45f * h;
   } else if (shape == "diamond") {
-    canvas_->add_polygon({{c.x, r.y + 0.08f * h},
-                          {c.x + 0.36f * w, r.y + 0.5f * h},
-                          {c.x, r.y + 0.92f * h},
-                          {c.x - 0.36f * w, r.y + 0.5f * h}},
-                         {c.x, r.y + 0.5f * h}, color);
+    add_polygon({{c.x, r.y + 0.08f * h},
+                 {c.x + 0.36f * w, r.y + 0.5f * h},
+                 {c.x, r.y + 0.92f * h},
+                 {c.x - 0.36f * w, r.y + 0.5f * h}},
+                {c.x, r.y + 0.5f * h}, color);
     eyes_y = r.y + 0.44f * h;
   } else {
     // A capsule, and any shape without a picture of its own.
     const engine::Rect body{c.x - 0.28f * w, r.y + 0.1f * h, 0.56f * w, 0.8f * h};
-    canvas_->add_round_rect(body, 0.28f * w, dark, dark);
-    canvas_->add_round_rect({body.x, body.y, body.width, body.height * 0.94f}, 0.28f * w, light,
-                            color);
+    add_round_rect(body, 0.28f * w, dark, dark);
+    add_round_rect({body.x, body.y, body.width, body.height * 0.94f}, 0.28f * w, light, color);
   }
   const float eye = 0.09f * std::min(w, h);
   for (const float side : {-1.0f, 1.0f}) {
     const glm::vec2 at(c.x + side * eyes_apart, eyes_y);
-    canvas_->add_ellipse({at.x - eye, at.y - eye * 1.15f, 2.0f * eye, 2.3f * eye},
-                         Color8{255, 255, 255, color.a});
-    canvas_->add_ellipse({at.x - eye * 0.5f, at.y - eye * 0.5f, eye, 1.25f * eye},
-                         Color8{25, 25, 35, color.a});
+    add_ellipse({at.x - eye, at.y - eye * 1.15f, 2.0f * eye, 2.3f * eye},
+                Color8{255, 255, 255, color.a});
+    add_ellipse({at.x - eye * 0.5f, at.y - eye * 0.5f, eye, 1.25f * eye},
+                Color8{25, 25, 35, color.a});
   }
 }
 
@@ -119,12 +115,11 @@ void UiPainter::paint_sprite(const std::string& sprite, engine::Rect r, Color8 c
     if (kind == "melee") {
       // A sword, point up and to the right.
       const float t = 0.13f * m;
-      canvas_->add_line({c.x - 0.28f * w, c.y + 0.28f * h}, {c.x + 0.36f * w, c.y - 0.36f * h}, t,
-                        color);
-      canvas_->add_line({c.x - 0.34f * w, c.y + 0.02f * h}, {c.x - 0.02f * w, c.y + 0.34f * h},
-                        t * 0.9f, color);
-      canvas_->add_line({c.x - 0.28f * w, c.y + 0.28f * h}, {c.x - 0.42f * w, c.y + 0.42f * h},
-                        t * 1.2f, color);
+      add_line({c.x - 0.28f * w, c.y + 0.28f * h}, {c.x + 0.36f * w, c.y - 0.36f * h}, t, color);
+      add_line({c.x - 0.34f * w, c.y + 0.02f * h}, {c.x - 0.02f * w, c.y + 0.34f * h}, t * 0.9f,
+               color);
+      add_line({c.x - 0.28f * w, c.y + 0.28f * h}, {c.x - 0.42f * w, c.y + 0.42f * h}, t * 1.2f,
+               color);
     } else if (kind == "archer") {
       // A bow with its string and an arrow across it.
       constexpr int steps = 10;
@@ -133,17 +128,17 @@ void UiPainter::paint_sprite(const std::string& sprite, engine::Rect r, Color8 c
       for (int i = 0; i <= steps; ++i) {
         const float a = -1.2f + 2.4f * static_cast<float>(i) / steps;
         const glm::vec2 p(c.x - 0.12f * w + 0.34f * w * std::cos(a), c.y + 0.42f * h * std::sin(a));
-        if (i > 0) canvas_->add_line(previous, p, t, color);
+        if (i > 0) add_line(previous, p, t, color);
         previous = p;
       }
       const float top = c.y - 0.42f * h * std::sin(1.2f);
       const float string_x = c.x - 0.12f * w + 0.34f * w * std::cos(1.2f);
-      canvas_->add_line({string_x, top}, {string_x, c.y - top + c.y}, 0.04f * m + 1.0f, color);
-      canvas_->add_line({c.x - 0.38f * w, c.y}, {c.x + 0.4f * w, c.y}, 0.07f * m + 1.0f, color);
-      canvas_->add_polygon({{c.x + 0.46f * w, c.y},
-                            {c.x + 0.3f * w, c.y - 0.1f * h},
-                            {c.x + 0.3f * w, c.y + 0.1f * h}},
-                           {c.x + 0.35f * w, c.y}, color);
+      add_line({string_x, top}, {string_x, c.y - top + c.y}, 0.04f * m + 1.0f, color);
+      add_line({c.x - 0.38f * w, c.y}, {c.x + 0.4f * w, c.y}, 0.07f * m + 1.0f, color);
+      add_polygon({{c.x + 0.46f * w, c.y},
+                   {c.x + 0.3f * w, c.y - 0.1f * h},
+                   {c.x + 0.3f * w, c.y + 0.1f * h}},
+                  {c.x + 0.35f * w, c.y}, color);
     } else {
       paint_unit_picture(kind, r, color);
     }
@@ -151,39 +146,37 @@ void UiPainter::paint_sprite(const std::string& sprite, engine::Rect r, Color8 c
   }
   if (sprite == "circle") {
     const float lip = color.a == 255 ? std::clamp(h * 0.07f, 1.5f, 4.0f * scale) : 0.0f;
-    if (lip > 0.0f) canvas_->add_ellipse(r, dark);
-    canvas_->add_ellipse({r.x, r.y, w, h - lip}, color);
+    if (lip > 0.0f) add_ellipse(r, dark);
+    add_ellipse({r.x, r.y, w, h - lip}, color);
   } else if (sprite == "ring") {
-    canvas_->add_ring(r, std::max(2.0f, 0.14f * m), color);
+    add_ring(r, std::max(2.0f, 0.14f * m), color);
   } else if (sprite == "coin" || sprite == "icon:coin") {
-    canvas_->add_ellipse(r, dark);
-    canvas_->add_ellipse({r.x + 0.1f * m, r.y + 0.06f * m, w - 0.2f * m, h - 0.2f * m}, color);
-    canvas_->add_ellipse({r.x + 0.24f * w, r.y + 0.2f * h, 0.5f * w, 0.44f * h},
-                         mix(color, dark, 0.35f));
-    canvas_->add_ellipse({r.x + 0.3f * w, r.y + 0.24f * h, 0.4f * w, 0.34f * h}, color);
-    canvas_->add_ellipse({r.x + 0.3f * w, r.y + 0.18f * h, 0.18f * w, 0.12f * h}, light);
+    add_ellipse(r, dark);
+    add_ellipse({r.x + 0.1f * m, r.y + 0.06f * m, w - 0.2f * m, h - 0.2f * m}, color);
+    add_ellipse({r.x + 0.24f * w, r.y + 0.2f * h, 0.5f * w, 0.44f * h}, mix(color, dark, 0.35f));
+    add_ellipse({r.x + 0.3f * w, r.y + 0.24f * h, 0.4f * w, 0.34f * h}, color);
+    add_ellipse({r.x + 0.3f * w, r.y + 0.18f * h, 0.18f * w, 0.12f * h}, light);
   } else if (sprite == "icon:settings") {
     // A cog: teeth round a wheel with a hole in a darker shade.
     constexpr int teeth = 8;
     for (int i = 0; i < teeth; ++i) {
       const float a = two_pi * static_cast<float>(i) / teeth;
       const glm::vec2 dir(std::cos(a), std::sin(a));
-      canvas_->add_line(c + dir * (0.2f * m), c + dir * (0.48f * m), 0.18f * m, color);
+      add_line(c + dir * (0.2f * m), c + dir * (0.48f * m), 0.18f * m, color);
     }
-    canvas_->add_ellipse({c.x - 0.36f * m, c.y - 0.36f * m, 0.72f * m, 0.72f * m}, color);
-    canvas_->add_ellipse({c.x - 0.15f * m, c.y - 0.15f * m, 0.3f * m, 0.3f * m},
-                         mix(color, Color8{40, 44, 60, color.a}, 0.8f));
+    add_ellipse({c.x - 0.36f * m, c.y - 0.36f * m, 0.72f * m, 0.72f * m}, color);
+    add_ellipse({c.x - 0.15f * m, c.y - 0.15f * m, 0.3f * m, 0.3f * m},
+                mix(color, Color8{40, 44, 60, color.a}, 0.8f));
   } else if (sprite == "icon:cards") {
     // Two cards, the back one tilted behind.
     const Color8 back = mix(color, Color8{60, 70, 90, color.a}, 0.45f);
-    canvas_->add_polygon({{c.x - 0.05f * w, r.y + 0.08f * h},
-                          {c.x + 0.42f * w, r.y + 0.2f * h},
-                          {c.x + 0.26f * w, r.y + 0.86f * h},
-                          {c.x - 0.2f * w, r.y + 0.74f * h}},
-                         {c.x + 0.1f * w, c.y}, back);
-    canvas_->add_round_rect({c.x - 0.4f * w, r.y + 0.16f * h, 0.5f * w, 0.74f * h}, 0.08f * m,
-                            color, color);
-    canvas_->add_ellipse({c.x - 0.24f * w, r.y + 0.4f * h, 0.18f * w, 0.2f * h}, back);
+    add_polygon({{c.x - 0.05f * w, r.y + 0.08f * h},
+                 {c.x + 0.42f * w, r.y + 0.2f * h},
+                 {c.x + 0.26f * w, r.y + 0.86f * h},
+                 {c.x - 0.2f * w, r.y + 0.74f * h}},
+                {c.x + 0.1f * w, c.y}, back);
+    add_round_rect({c.x - 0.4f * w, r.y + 0.16f * h, 0.5f * w, 0.74f * h}, 0.08f * m, color, color);
+    add_ellipse({c.x - 0.24f * w, r.y + 0.4f * h, 0.18f * w, 0.2f * h}, back);
   } else if (sprite == "star") {
     std::vector<glm::vec2> points;
     for (int i = 0; i < 10; ++i) {
@@ -191,38 +184,30 @@ void UiPainter::paint_sprite(const std::string& sprite, engine::Rect r, Color8 c
       const float k = i % 2 == 0 ? 0.5f : 0.22f;
       points.emplace_back(c.x + k * w * std::cos(a), c.y + 0.04f * h + k * h * std::sin(a));
     }
-    canvas_->add_polygon(points, {c.x, c.y + 0.04f * h}, color);
+    add_polygon(points, {c.x, c.y + 0.04f * h}, color);
   } else if (sprite == "diamond") {
-    canvas_->add_polygon({{c.x, r.y}, {r.x + w, c.y}, {c.x, r.y + h}, {r.x, c.y}}, c, color);
+    add_polygon({{c.x, r.y}, {r.x + w, c.y}, {c.x, r.y + h}, {r.x, c.y}}, c, color);
   } else if (sprite == "triangle_up") {
-    canvas_->add_polygon({{c.x, r.y}, {r.x + w, r.y + h}, {r.x, r.y + h}}, {c.x, r.y + 0.66f * h},
-                         color);
+    add_polygon({{c.x, r.y}, {r.x + w, r.y + h}, {r.x, r.y + h}}, {c.x, r.y + 0.66f * h}, color);
   } else if (sprite == "triangle_down") {
-    canvas_->add_polygon({{r.x, r.y}, {r.x + w, r.y}, {c.x, r.y + h}}, {c.x, r.y + 0.33f * h},
-                         color);
+    add_polygon({{r.x, r.y}, {r.x + w, r.y}, {c.x, r.y + h}}, {c.x, r.y + 0.33f * h}, color);
   } else if (sprite == "triangle_left") {
-    canvas_->add_polygon({{r.x + w, r.y}, {r.x + w, r.y + h}, {r.x, c.y}}, {r.x + 0.66f * w, c.y},
-                         color);
+    add_polygon({{r.x + w, r.y}, {r.x + w, r.y + h}, {r.x, c.y}}, {r.x + 0.66f * w, c.y}, color);
   } else if (sprite == "triangle_right") {
-    canvas_->add_polygon({{r.x, r.y}, {r.x + w, c.y}, {r.x, r.y + h}}, {r.x + 0.33f * w, c.y},
-                         color);
+    add_polygon({{r.x, r.y}, {r.x + w, c.y}, {r.x, r.y + h}}, {r.x + 0.33f * w, c.y}, color);
   } else if (sprite == "check") {
     const float t = 0.16f * m;
-    canvas_->add_line({r.x + 0.12f * w, r.y + 0.55f * h}, {r.x + 0.4f * w, r.y + 0.82f * h}, t,
-                      color);
-    canvas_->add_line({r.x + 0.36f * w, r.y + 0.84f * h}, {r.x + 0.9f * w, r.y + 0.2f * h}, t,
-                      color);
+    add_line({r.x + 0.12f * w, r.y + 0.55f * h}, {r.x + 0.4f * w, r.y + 0.82f * h}, t, color);
+    add_line({r.x + 0.36f * w, r.y + 0.84f * h}, {r.x + 0.9f * w, r.y + 0.2f * h}, t, color);
   } else if (sprite == "cross") {
     const float t = 0.16f * m;
-    canvas_->add_line({r.x + 0.18f * w, r.y + 0.18f * h}, {r.x + 0.82f * w, r.y + 0.82f * h}, t,
-                      color);
-    canvas_->add_line({r.x + 0.82f * w, r.y + 0.18f * h}, {r.x + 0.18f * w, r.y + 0.82f * h}, t,
-                      color);
+    add_line({r.x + 0.18f * w, r.y + 0.18f * h}, {r.x + 0.82f * w, r.y + 0.82f * h}, t, color);
+    add_line({r.x + 0.82f * w, r.y + 0.18f * h}, {r.x + 0.18f * w, r.y + 0.82f * h}, t, color);
   } else {
     if (unknown_sprites_.insert(sprite).second) {
       engine::log("ui: no picture named \"" + sprite + "\", drawn as a plain panel");
     }
-    canvas_->add_round_rect(r, 0.0f, color, color);
+    add_round_rect(r, 0.0f, color, color);
   }
 }
 
@@ -258,9 +243,9 @@ void UiPainter::paint_raw_image(const engine::UiRawImage& raw, engine::Rect r, c
   if (!raw.enabled || raw.color.w <= 0.003f || r.width < 0.5f || r.height < 0.5f) return;
   const Color8 tint = to_color8(through(raw.color, look.shade, look.grey));
   if (raw.texture && raw.texture->valid()) {
-    canvas_->add_picture(r, raw.texture, tint);
+    add_picture(r, raw.texture, tint);
   } else {
-    canvas_->add_round_rect(r, 0.0f, tint, tint);
+    add_round_rect(r, 0.0f, tint, tint);
   }
 }
 
@@ -416,11 +401,11 @@ void UiPainter::paint_world(engine::World& world, const engine::Camera& camera, 
     const engine::Rect track{bar.full.x - pad, bar.full.y - pad, bar.full.width + 2.0f * pad,
                              bar.full.height + 2.0f * pad};
     const Color8 back{20, 16, 24, 170};
-    canvas_->add_round_rect(track, bar.radius + pad, back, back);
+    add_round_rect(track, bar.radius + pad, back, back);
     const engine::Rect fill = bar.image->filled(bar.full);
     if (fill.width >= 0.5f) {
-      canvas_->add_round_rect(fill, bar.radius, to_color8(shaded(bar.image->color, 1.15f)),
-                              to_color8(shaded(bar.image->color, 0.85f)));
+      add_round_rect(fill, bar.radius, to_color8(shaded(bar.image->color, 1.15f)),
+                     to_color8(shaded(bar.image->color, 0.85f)));
     }
   }
   canvas_ = nullptr;

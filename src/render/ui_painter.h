@@ -1,7 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -56,6 +58,25 @@ class UiPainter {
   void paint_sprite(const std::string& sprite, engine::Rect rect, Color8 color, float scale);
   void paint_unit_picture(const std::string& shape, engine::Rect rect, Color8 color);
   void add_panel(engine::Rect rect, float radius, glm::vec4 color, float scale);
+
+  // Shapes into the canvas being painted.
+  void add_round_rect(engine::Rect r, float radius, Color8 top, Color8 bottom) {
+    canvas_->add_round_rect(r, radius, top, bottom);
+  }
+  void add_polygon(const std::vector<glm::vec2>& points, glm::vec2 centre, Color8 color) {
+    canvas_->add_polygon(points, centre, color);
+  }
+  void add_ellipse(engine::Rect r, Color8 color) { canvas_->add_ellipse(r, color); }
+  void add_line(glm::vec2 a, glm::vec2 b, float width, Color8 color) {
+    canvas_->add_line(a, b, width, color);
+  }
+  void add_ring(engine::Rect r, float thickness, Color8 color) {
+    canvas_->add_ring(r, thickness, color);
+  }
+  void add_picture(engine::Rect r, const std::shared_ptr<const engine::Texture>& picture,
+                   Color8 tint) {
+    canvas_->add_picture(r, picture, tint);
+  }
 
   Canvas2D* canvas_ = nullptr;  // during a paint
   std::set<std::string> unknown_sprites_;
