@@ -429,6 +429,8 @@ bool GpuRenderer::draw_picture(const Frame& frame, GlyphAtlas& atlas, glm::ivec2
 
 void GpuRenderer::draw_into(GLuint destination, const Frame& frame, GlyphAtlas& atlas,
                             Viewport viewport, glm::ivec2 drawable) {
+  // A minimised window has nothing to draw into.
+  if (drawable.x <= 0 || drawable.y <= 0) return;
   const int drawable_width = drawable.x;
   const int drawable_height = drawable.y;
   draw_calls_ = 0;
