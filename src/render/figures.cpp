@@ -51,7 +51,10 @@ class Parts {
     const glm::vec3 grey(0.46f, 0.46f, 0.5f);
     glm::vec3 c = glm::mix(glm::vec3(color), grey, look_.fade);
     c = glm::mix(c, glm::vec3(1.0f), look_.flash);
-    frame_.solids[static_cast<std::size_t>(kind)].push_back({m, linear_color(glm::vec4(c, 1.0f))});
+    // Parts under a tenth of the figure's height every way cast no shadow.
+    auto& lists =
+        glm::max(size.x, glm::max(size.y, size.z)) < 0.1f ? frame_.details : frame_.solids;
+    lists[static_cast<std::size_t>(kind)].push_back({m, linear_color(glm::vec4(c, 1.0f))});
   }
   [[nodiscard]] glm::mat4 at(const glm::mat4& joint, glm::vec3 p) const {
     return glm::translate(joint, p * h_);

@@ -8,7 +8,7 @@ namespace {
 
 constexpr float pi = 3.14159265f;
 constexpr float two_pi = 6.2831853f;
-constexpr int ring_sides = 10;
+constexpr int ring_sides = 8;
 
 glm::vec3 ring_point(int i, float y, float radius) {
   const float a = static_cast<float>(i) / ring_sides * two_pi;
@@ -183,6 +183,7 @@ void Frame::clear() {
   has_camera = false;
   ground.clear();
   for (auto& list : solids) list.clear();
+  for (auto& list : details) list.clear();
   for (auto& list : see_through) list.clear();
   particles.clear();
   overlay.clear();
@@ -192,6 +193,7 @@ int Frame::draw_calls() const {
   int draws = 1;  // the sky
   if (!ground.empty()) ++draws;
   for (const auto& list : solids) draws += list.empty() ? 0 : 2;  // shadow map and picture
+  for (const auto& list : details) draws += list.empty() ? 0 : 1;
   for (const auto& list : see_through) draws += list.empty() ? 0 : 1;
   if (!particles.empty()) ++draws;
   for (const Batch2D& batch : overlay.batches()) draws += batch.index_count > 0 ? 1 : 0;

@@ -61,6 +61,9 @@ struct Frame {
   // Solids, one instance list per mesh kind: opaque ones, then see-through
   // ones (drawn after, farthest first, without writing depth).
   std::array<std::vector<Instance>, mesh_kind_count> solids;
+  // Small opaque parts (eyes, hands, trims, bow strings): drawn like the
+  // solids but casting no shadow, which they would not show in anyway.
+  std::array<std::vector<Instance>, mesh_kind_count> details;
   std::array<std::vector<Instance>, mesh_kind_count> see_through;
   // Unlit camera-facing particles, drawn last in the world.
   std::vector<WorldVertex> particles;

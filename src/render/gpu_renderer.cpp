@@ -308,6 +308,16 @@ void GpuRenderer::world_pass(const Frame& frame) {
   for (std::size_t k = 0; k < mesh_kind_count; ++k) {
     draw_instances(static_cast<MeshKind>(k), frame.solids[k]);
   }
+  // The details after, from the same buffers: see-through parts upload
+  // their own below.
+  for (std::size_t k = 0; k < mesh_kind_count; ++k) {
+    const auto& list = frame.details[k];
+    if (list.empty()) continue;
+    glBindBuffer(GL_ARRAY_BUFFER, meshes_[k].instances.id());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.size() * sizeof(Instance)),
+                 list.data(), GL_STREAM_DRAW);
+    draw_instances(static_cast<MeshKind>(k), list);
+  }
   gl::check("solids");
 
   glEnable(GL_BLEND);

@@ -13,14 +13,18 @@ using engine::Figure;
 
 std::size_t part_count(const render::Frame& frame) {
   std::size_t n = 0;
-  for (const auto& list : frame.solids) n += list.size();
+  for (const auto* lists : {&frame.solids, &frame.details}) {
+    for (const auto& list : *lists) n += list.size();
+  }
   return n;
 }
 
 bool wears(const render::Frame& frame, glm::vec4 color) {
-  for (const auto& list : frame.solids) {
-    for (const render::Instance& part : list) {
-      if (glm::length(glm::vec3(part.color) - glm::vec3(color)) < 1e-3f) return true;
+  for (const auto* lists : {&frame.solids, &frame.details}) {
+    for (const auto& list : *lists) {
+      for (const render::Instance& part : list) {
+        if (glm::length(glm::vec3(part.color) - glm::vec3(color)) < 1e-3f) return true;
+      }
     }
   }
   return false;
