@@ -1,14 +1,17 @@
 #include "app/desktop.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <vector>
+
+#include <GLES3/gl3.h>
+#include <SDL.h>
 
 #include "app/runner.h"
 #include "app/script.h"
@@ -18,7 +21,10 @@
 #include "platform/system.h"
 #include "platform/web.h"
 #include "platform/world.h"
-#include "render/scene_painter.h"
+#include "render/frame_builder.h"
+#include "render/gpu_renderer.h"
+#include "render/screenshot.h"
+#include "render/viewport.h"
 #include "scenes/scenes.h"
 
 namespace app {
@@ -31,41 +37,53 @@ constexpr const char* default_font = "/usr/share/fonts/truetype/dejavu/DejaVuSan
 
 std::optional<engine::Key> key_of(SDL_Keycode code) {
   switch (code) {
-    case SDLK_u: return engine::Key::U;
-    case SDLK_r: return engine::Key::R;
-    case SDLK_m: return engine::Key::M;
-    case SDLK_n: return engine::Key::N;
-    case SDLK_ESCAPE: return engine::Key::Escape;
-    case SDLK_AC_BACK: return engine::Key::Escape;
-    case SDLK_SPACE: return engine::Key::Space;
-    case SDLK_RETURN: return engine::Key::Enter;
-    default: return std::nullopt;
+    case SDLK_u:
+      return engine::Key::U;
+    case SDLK_r:
+      return engine::Key::R;
+    case SDLK_m:
+      return engine::Key::M;
+    case SDLK_n:
+      return engine::Key::N;
+    case SDLK_ESCAPE:
+      return engine::Key::Escape;
+    case SDLK_AC_BACK:
+      return engine::Key::Escape;
+    case SDLK_SPACE:
+      return engine::Key::Space;
+    case SDLK_RETURN:
+      return engine::Key::Enter;
+    default:
+      return std::nullopt;
   }
 }
 
 // Per-frame times, written as CSV at the end of the run: the world's step,
-// building the picture, and handing it to the screen (where a GPU driver
-// finishes its drawing, and v-sync waits); then the scene drawn and the
-// moment the frame was on screen, in milliseconds of the system's monotonic
-// clock, which other processes read too (start-up timing).
+// building the frame's draw lists on the CPU, handing them to GL, and
+// presenting (where the GPU driver finishes its drawing, and v-sync waits),
+// with the frame's draw calls; then the scene drawn and the moment the frame
+// was on screen, in milliseconds of the system's monotonic clock, which other
+// processes read too (start-up timing).
 class FrameStats {
  public:
   struct Row {
     double logic_ms;
+    double build_ms;
     double draw_ms;
     double present_ms;
+    int draw_calls;
     int scene;
     double shown_at_ms;
   };
   void add(Row row) { rows_.push_back(row); }
   bool write(const std::string& path) const {
     std::ofstream out(path);
-    out << "frame,logic_ms,draw_ms,present_ms,scene,shown_at_ms\n";
+    out << "frame,logic_ms,build_ms,draw_ms,present_ms,draw_calls,scene,shown_at_ms\n";
     out << std::fixed << std::setprecision(3);
     for (std::size_t i = 0; i < rows_.size(); ++i) {
       const Row& r = rows_[i];
-      out << i << "," << r.logic_ms << "," << r.draw_ms << "," << r.present_ms << "," << r.scene
-          << "," << r.shown_at_ms << "\n";
+      out << i << "," << r.logic_ms << "," << r.build_ms << "," << r.draw_ms << "," << r.present_ms
+          << "," << r.draw_calls << "," << r.scene << "," << r.shown_at_ms << "\n";
     }
     out.flush();
     return static_cast<bool>(out);
@@ -91,7 +109,8 @@ class Rumble {
   void pulse(float strength, int ms, bool controllers) {
     if (controllers) {
       const auto level = static_cast<Uint16>(std::clamp(strength, 0.0f, 1.0f) * 0xFFFF);
-      for (auto* c : controllers_) SDL_GameControllerRumble(c, level, level, static_cast<Uint32>(ms));
+      for (auto* c : controllers_)
+        SDL_GameControllerRumble(c, level, level, static_cast<Uint32>(ms));
     }
     shake_until_ = SDL_GetTicks64() + static_cast<Uint64>(ms) * 2;
   }
@@ -109,6 +128,115 @@ class Rumble {
   Uint64 shake_until_ = 0;
 };
 
+// The window and its OpenGL ES 3.0 context, closed in the right order.
+class GlWindow {
+ public:
+  GlWindow() = default;
+  GlWindow(const GlWindow&) = delete;
+  GlWindow& operator=(const GlWindow&) = delete;
+  ~GlWindow() {
+    if (context != nullptr) SDL_GL_DeleteContext(context);
+    if (window != nullptr) SDL_DestroyWindow(window);
+  }
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+
+  [[nodiscard]] glm::ivec2 size() const {
+    glm::ivec2 s{0};
+    SDL_GetWindowSize(window, &s.x, &s.y);
+    return s;
+  }
+  [[nodiscard]] glm::ivec2 drawable() const {
+    glm::ivec2 s{0};
+    SDL_GL_GetDrawableSize(window, &s.x, &s.y);
+    return s;
+  }
+};
+
+// The first window: the size the settings give, or else the largest of the
+// picture's shape that fits the display's usable area, centred in it.
+SDL_Rect first_window_rect(const engine::Settings& settings) {
+  SDL_Rect usable{0, 0, game_width, game_height};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+    engine::log(std::string("window: no display bounds (") + SDL_GetError() +
+                "); opening at the picture's own size");
+    usable = {0, 0, game_width, game_height};
+  }
+  const glm::vec2 picture(game_width, game_height);
+  glm::ivec2 size = render::fit_size({usable.w, usable.h}, picture);
+  if (settings.values.count("window.width") != 0 || settings.values.count("window.height") != 0) {
+    size.x = static_cast<int>(settings.get_number("window.width", game_width));
+    size.y = static_cast<int>(settings.get_number("window.height", game_height));
+  }
+  size = glm::max(size, glm::ivec2(1));
+  return {usable.x + (usable.w - size.x) / 2, usable.y + (usable.h - size.y) / 2, size.x, size.y};
+}
+
+// Multisampling: the setting render.msaa when given; otherwise 4 samples,
+// or none on a CPU rasteriser, where each sample costs the frame dearly.
+int multisamples(const engine::Settings& settings) {
+  if (settings.values.count("render.msaa") != 0) {
+    return static_cast<int>(settings.get_number("render.msaa", 4));
+  }
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string device = name != nullptr ? name : "";
+  for (const char* software : {"llvmpipe", "softpipe", "SwiftShader"}) {
+    if (device.find(software) != std::string::npos) {
+      engine::log("render: no multisampling on " + device +
+                  ", which draws on the CPU; --set render.msaa=4 asks for it");
+      return 0;
+    }
+  }
+  return 4;
+}
+
+// Opens the window with an OpenGL ES 3.0 context; an error text when the
+// machine has none.
+std::string open_gl_window(GlWindow& gl, const engine::Settings& settings) {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  const SDL_Rect rect = first_window_rect(settings);
+  gl.window = SDL_CreateWindow("Cadre Clash", rect.x, rect.y, rect.w, rect.h,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (gl.window == nullptr) return std::string("cannot open a window: ") + SDL_GetError();
+  // A window manager's frame may push the window past the usable area: it
+  // then moves back inside.
+  int top = 0;
+  int left = 0;
+  int bottom = 0;
+  int right = 0;
+  if (SDL_GetWindowBordersSize(gl.window, &top, &left, &bottom, &right) == 0 && top > 0) {
+    SDL_SetWindowPosition(gl.window, rect.x, std::max(rect.y, top));
+  }
+  gl.context = SDL_GL_CreateContext(gl.window);
+  if (gl.context == nullptr) {
+    return std::string(
+               "this machine gives no OpenGL ES 3.0 context, which the game needs to "
+               "draw: ") +
+           SDL_GetError();
+  }
+  SDL_GL_MakeCurrent(gl.window, gl.context);
+  const bool vsync = settings.get_number("render.vsync", 1.0) != 0.0;
+  if (SDL_GL_SetSwapInterval(vsync ? 1 : 0) != 0 && vsync) {
+    engine::log(std::string("window: no v-sync here: ") + SDL_GetError());
+  }
+  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  engine::log(std::string("drawing with ") + (version != nullptr ? version : "an unknown GL") +
+              " on " + (renderer != nullptr ? renderer : "an unknown device"));
+  if (version == nullptr || std::string(version).rfind("OpenGL ES 3", 0) != 0) {
+    return std::string("the context is not OpenGL ES 3 (") +
+           (version != nullptr ? version : "none") + ")";
+  }
+  return {};
+}
+
 }  // namespace
 
 int run_desktop(const Options& options) {
@@ -120,74 +248,89 @@ int run_desktop(const Options& options) {
     std::filesystem::create_directories(options.screenshot_dir, ec);
   }
 
+  engine::Settings settings = options.settings;
+  settings.screen_width = game_width;
+  settings.screen_height = game_height;
+  // The saved game is opened before any window: a second copy of the game, or
+  // a save another program holds, stops here with its message.
+  std::optional<engine::World> world_slot(std::in_place, settings);
+  if (std::string message; const int code = open_saved_game(*world_slot, message)) {
+    std::cerr << "cadre-clash: " << message << "\n";
+    show_error_window(message);
+    return code;
+  }
+
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
     std::cerr << "cadre-clash: cannot open a window: " << SDL_GetError() << "\n";
     return 4;
   }
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-  const int width = static_cast<int>(options.settings.get_number("window.width", game_width));
-  const int height = static_cast<int>(options.settings.get_number("window.height", game_height));
-  SDL_Window* window = SDL_CreateWindow("Cadre Clash", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window == nullptr) {
-    std::cerr << "cadre-clash: cannot open a window: " << SDL_GetError() << "\n";
+  // Keep the compositor out of the way of a game that draws every frame.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "1");
+  auto gl = std::make_unique<GlWindow>();
+  if (const std::string error = open_gl_window(*gl, options.settings); !error.empty()) {
+    std::cerr << "cadre-clash: " << error << "\n";
+    gl.reset();
     SDL_Quit();
     return 4;
   }
-  SDL_Renderer* renderer =
-      SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer == nullptr) {
-    std::cerr << "cadre-clash: cannot draw in the window: " << SDL_GetError() << "\n";
-    SDL_DestroyWindow(window);
+  render::GpuRenderer::Options gpu_options;
+  gpu_options.multisamples = multisamples(options.settings);
+  std::string gpu_error;
+  std::unique_ptr<render::GpuRenderer> gpu = render::GpuRenderer::create(gpu_options, gpu_error);
+  if (gpu == nullptr) {
+    std::cerr << "cadre-clash: cannot draw with this OpenGL ES driver: " << gpu_error << "\n";
+    gl.reset();
     SDL_Quit();
     return 4;
   }
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) == 0) {
-    engine::log(std::string("drawing with SDL's ") + info.name + " renderer");
-  }
-  // The game screen is always 540 x 960; SDL letterboxes it and maps the mouse.
-  SDL_RenderSetLogicalSize(renderer, game_width, game_height);
 
   int exit_code = 0;
   {
-    engine::Settings settings = options.settings;
-    settings.screen_width = game_width;
-    settings.screen_height = game_height;
-    engine::World world(settings);
+    engine::World& world = *world_slot;
     Rumble rumble;
     world.service<engine::Haptics>().backend = [&rumble](float strength, int ms, bool controllers) {
       rumble.pulse(strength, ms, controllers);
     };
     // Store pages and prepared mails go to the system's browser or mail program.
     world.service<engine::System>().url_backend = [](const std::string& address) {
-      if (SDL_OpenURL(address.c_str()) != 0) engine::log("could not open " + address + ": " + SDL_GetError());
+      if (SDL_OpenURL(address.c_str()) != 0)
+        engine::log("could not open " + address + ": " + SDL_GetError());
     };
     game::register_scenes(world);
     if (std::string message; (exit_code = load_first_scene(world, options, message)) != 0) {
       std::cerr << "cadre-clash: " << message << "\n";
-      // Shown before the window goes, so a player who started the game from a
-      // menu learns why; it returns at once where no display can show it.
-      if (exit_code == saved_game_unavailable_exit) {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Cadre Clash", message.c_str(), window);
-      }
     }
 
-    render::ScenePainter painter(renderer, settings.get("font.path", default_font));
-    painter.paint_interface = [&painter](SDL_Renderer*, render::TextPainter& text, engine::World& w) {
-      painter.ui().paint_screen(w, text);
-    };
+    const glm::vec2 picture(game_width, game_height);
+    render::FrameBuilder builder(settings.get("font.path", default_font));
+    render::Frame frame;
     ScriptPlayer player(std::move(lines));
     player.locate_button = game::locate_button;
+    // Screenshots show the picture at its own size and still, whatever the
+    // window and a rumble do; with screenshot.whole_window they show the
+    // whole window as it is, bars and all.
+    const bool whole_window = settings.get_number("screenshot.whole_window", 0.0) != 0.0;
     player.take_screenshot = [&](const std::string& name) {
       if (options.screenshot_dir.empty()) return false;
-      SDL_Rect still{0, 0, game_width, game_height};
-      SDL_RenderSetViewport(renderer, &still);
-      painter.paint(world);
-      return render::save_screenshot(renderer,
-                                     (std::filesystem::path(options.screenshot_dir) / (name + ".png")).string());
+      const std::string path =
+          (std::filesystem::path(options.screenshot_dir) / (name + ".png")).string();
+      std::vector<std::uint8_t> rgba;
+      if (whole_window) {
+        const glm::ivec2 drawable = gl->drawable();
+        const render::Viewport viewport = render::letterbox(drawable, picture);
+        builder.build(world, frame, viewport.scale(picture));
+        gpu->draw(frame, builder.text(), viewport, drawable);
+        return gpu->read_picture({0, 0, drawable.x, drawable.y}, rgba) &&
+               render::save_png(path, drawable.x, drawable.y, rgba);
+      }
+      builder.build(world, frame, 1.0f);
+      return gpu->draw_picture(frame, builder.text(), {game_width, game_height}, rgba) &&
+             render::save_png(path, game_width, game_height, rgba);
+    };
+    // The window's pointer as a point of the picture, across the bars.
+    auto to_picture = [&](float x, float y) {
+      return render::picture_point({x, y}, gl->size(), gl->drawable(), picture);
     };
     FrameStats stats;
     bool focused = true;
@@ -212,11 +355,15 @@ int run_desktop(const Options& options) {
             break;
           case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT && !scripted) {
-              input.feed_press({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+              input.feed_press(
+                  to_picture(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             }
             break;
           case SDL_MOUSEMOTION:
-            if (!scripted) input.feed_move({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+            if (!scripted) {
+              input.feed_move(
+                  to_picture(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            }
             break;
           case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT && !scripted) input.feed_release();
@@ -225,7 +372,9 @@ int run_desktop(const Options& options) {
           case SDL_FINGERMOTION:
           case SDL_FINGERUP:
             if (!scripted && e.tfinger.fingerId == 0) {
-              const glm::vec2 p(e.tfinger.x * game_width, e.tfinger.y * game_height);
+              const glm::vec2 window_size(gl->size());
+              const glm::vec2 p =
+                  to_picture(e.tfinger.x * window_size.x, e.tfinger.y * window_size.y);
               if (e.type == SDL_FINGERDOWN) input.feed_press(p);
               if (e.type == SDL_FINGERMOTION) input.feed_move(p);
               if (e.type == SDL_FINGERUP) input.feed_release();
@@ -261,19 +410,25 @@ int run_desktop(const Options& options) {
       const auto t0 = std::chrono::steady_clock::now();
       world.step();
       const auto t1 = std::chrono::steady_clock::now();
-      const SDL_Point shake = rumble.offset();
-      SDL_Rect viewport{shake.x, shake.y, game_width, game_height};
-      SDL_RenderSetViewport(renderer, &viewport);
-      painter.paint(world);
-      // The renderer may only queue the drawing; the time counts it done.
-      SDL_RenderFlush(renderer);
+      const glm::ivec2 drawable = gl->drawable();
+      render::Viewport viewport = render::letterbox(drawable, picture);
+      const float scale = viewport.scale(picture);
+      builder.build(world, frame, scale);
       const auto t2 = std::chrono::steady_clock::now();
-      SDL_RenderPresent(renderer);
+      const SDL_Point shake = rumble.offset();
+      viewport.x += static_cast<int>(static_cast<float>(shake.x) * scale);
+      viewport.y -= static_cast<int>(static_cast<float>(shake.y) * scale);
+      gpu->draw(frame, builder.text(), viewport, drawable);
+      // GL may only queue the drawing; the time counts it handed over.
+      glFlush();
       const auto t3 = std::chrono::steady_clock::now();
+      SDL_GL_SwapWindow(gl->window);
+      const auto t4 = std::chrono::steady_clock::now();
       ++frames;
       using ms = std::chrono::duration<double, std::milli>;
-      stats.add({ms(t1 - t0).count(), ms(t2 - t1).count(), ms(t3 - t2).count(),
-                 world.active_scene_index(), ms(t3.time_since_epoch()).count()});
+      stats.add({ms(t1 - t0).count(), ms(t2 - t1).count(), ms(t3 - t2).count(), ms(t4 - t3).count(),
+                 gpu->last_draw_calls(), world.active_scene_index(),
+                 ms(t4.time_since_epoch()).count()});
     }
     world.shutdown();
     if (!options.frame_stats_path.empty() && !stats.write(options.frame_stats_path)) {
@@ -282,8 +437,9 @@ int run_desktop(const Options& options) {
       if (exit_code == 0) exit_code = 5;
     }
   }
-  SDL_DestroyRenderer(renderer);
-  SDL_DestroyWindow(window);
+  world_slot.reset();
+  gpu.reset();
+  gl.reset();
   SDL_Quit();
   return exit_code;
 }

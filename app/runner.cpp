@@ -16,6 +16,15 @@
 
 namespace app {
 
+int open_saved_game(engine::World& world, std::string& message) {
+  if (const std::string failure = world.prefs().open_failure(); !failure.empty()) {
+    message = "the saved game cannot be opened: " + failure +
+              ". Nothing was written: the game stops rather than start a new game over it.";
+    return saved_game_unavailable_exit;
+  }
+  return 0;
+}
+
 int load_first_scene(engine::World& world, const Options& options, std::string& message) {
   const std::string scene = options.scene.empty() ? game::splash_scene_name : options.scene;
   if (!world.has_scene(scene)) {
@@ -24,11 +33,7 @@ int load_first_scene(engine::World& world, const Options& options, std::string& 
   }
   // Before the first object: the first-run check would otherwise see an
   // empty store where the file may hold a long game.
-  if (const std::string failure = world.prefs().open_failure(); !failure.empty()) {
-    message = "the saved game cannot be opened: " + failure +
-              ". Nothing was written: the game stops rather than start a new game over it.";
-    return saved_game_unavailable_exit;
-  }
+  if (const int code = open_saved_game(world, message)) return code;
   world.load_scene(scene);
   return 0;
 }

@@ -29,6 +29,10 @@ constexpr int saved_game_unavailable_exit = 6;
 // (on the error stream, and in a message box for the window).
 bool game_data_readable(const Options& options);
 
+// Opens the player's saved game: 0, or saved_game_unavailable_exit with a
+// message naming the file and the reason.
+int open_saved_game(engine::World& world, std::string& message);
+
 // Loads the scene of --scene, or the game's first, once the player's saved
 // game is open. Returns 0, or an exit code with a message: 2 when no scene
 // has that name, saved_game_unavailable_exit when the saved game cannot be

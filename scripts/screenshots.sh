@@ -1,35 +1,44 @@
 #!/usr/bin/env bash
-# Starts the game in the window under Xvfb, from the splash screen with the
-# content server beside it, plays the first level with the script of the
-# window's smoke test (tests/app/first_level.txt) and keeps its screenshots
-# in docs/screenshots/.
+# Plays the game in the window under Xvfb as a new player would, from the
+# splash screen with the content server beside it, through the first two
+# levels (scripts/new-player.txt: no developer keys), then the big battle of
+# a stored level against a full board and a rating dialog, and keeps the
+# screenshots in docs/screenshots/.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 bash scripts/install-deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release --target cadre-clash cadre-remote-server -- -j"$(nproc)" >/dev/null
+cmake --build --preset release --target cadre-clash cadre-remote-server cadre-prepare-battle \
+  -- -j"$(nproc)" >/dev/null
 source scripts/content-server.sh
 start_content_server build/release/tools/cadre-remote-server
 data="$(mktemp -d)"
 trap 'stop_content_server; rm -rf "$data"' EXIT
 mkdir -p docs/screenshots
-env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
-  xvfb-run -a -s "-screen 0 600x1000x24" \
-  build/release/cadre-clash --data-dir "$data" --set remote.base_url="$content_server_url" \
-  --fixed-step 0.0166667 --set dev_keys=1 \
-  --script tests/app/first_level.txt --screenshot-dir docs/screenshots >"$data/log.txt" 2>&1 || {
-  tail -5 "$data/log.txt" >&2
-  exit 1
+# play DATA_DIR SCRIPT [GAME FLAGS...]
+play() {
+  local dir="$1" script="$2"
+  shift 2
+  env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy \
+    xvfb-run -a -s "-screen 0 600x1000x24" \
+    build/release/cadre-clash --data-dir "$dir" --set remote.base_url="$content_server_url" \
+    --fixed-step 0.0166667 --set window.width=540 --set window.height=960 "$@" \
+    --script "$script" --screenshot-dir docs/screenshots >"$data/log.txt" 2>&1 || {
+    tail -5 "$data/log.txt" >&2
+    exit 1
+  }
 }
+# The splash while it loads, then the level scene it opens.
+{
+  printf 'wait 20\nscreenshot splash\nwait 300\n'
+  cat scripts/new-player.txt
+} >"$data/new-player.txt"
+play "$data/new" "$data/new-player.txt"
+# The twenty-fifth line-up, the most enemy units, against a full board.
+build/release/tools/cadre-prepare-battle --data-dir "$data/battle" --level 24 >/dev/null
+printf 'wait 30\nclick btn_fight\nwait 170\nscreenshot big-battle\n' >"$data/battle.txt"
+play "$data/battle" "$data/battle.txt" --scene levels
 # A rating dialog over the first level (tests/app/rating_dialog.txt).
-env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
-  xvfb-run -a -s "-screen 0 600x1000x24" \
-  build/release/cadre-clash --data-dir "$data/rating" --settings tests/app/rating_dialog.settings \
-  --set remote.base_url="$content_server_url" \
-  --fixed-step 0.0166667 --script tests/app/rating_dialog.txt --screenshot-dir docs/screenshots \
-  >"$data/rating-log.txt" 2>&1 || {
-  tail -5 "$data/rating-log.txt" >&2
-  exit 1
-}
+play "$data/rating" tests/app/rating_dialog.txt --settings tests/app/rating_dialog.settings
 ls -l docs/screenshots/*.png

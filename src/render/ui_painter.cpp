@@ -8,7 +8,7 @@
 #include "platform/camera.h"
 #include "platform/log.h"
 #include "platform/world.h"
-#include "render/text_painter.h"
+#include "render/text_atlas.h"
 
 namespace render {
 
@@ -18,17 +18,8 @@ constexpr float two_pi = 6.2831853f;
 constexpr float pressed_shrink = 0.94f;
 constexpr float pressed_shade = 0.8f;
 
-Uint8 channel(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
-SDL_Color to_color(glm::vec4 c) { return SDL_Color{channel(c.x), channel(c.y), channel(c.z), channel(c.w)}; }
 glm::vec4 shaded(glm::vec4 c, float k) { return {c.x * k, c.y * k, c.z * k, c.w}; }
 float luminance(glm::vec4 c) { return 0.299f * c.x + 0.587f * c.y + 0.114f * c.z; }
-
-SDL_Color mix(SDL_Color a, SDL_Color b, float t) {
-  auto m = [t](Uint8 x, Uint8 y) {
-    return static_cast<Uint8>(std::lround(static_cast<float>(x) + (static_cast<float>(y) - static_cast<float>(x)) * t));
-  };
-  return SDL_Color{m(a.r, b.r), m(a.g, b.g), m(a.b, b.b), m(a.a, b.a)};
-}
 
 std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -40,121 +31,32 @@ std::vector<std::string> split_lines(const std::string& text) {
 
 }  // namespace
 
-UiPainter::UiPainter(SDL_Renderer* renderer) : renderer_(renderer) {}
-
-UiPainter::~UiPainter() {
-  for (auto& [key, picture] : pictures_) {
-    if (picture.texture != nullptr) SDL_DestroyTexture(picture.texture);
-  }
-}
-
-// --- shapes ---------------------------------------------------------------
-
-void UiPainter::flush() {
-  if (vertices_.empty()) return;
-  SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
-                     indices_.data(), static_cast<int>(indices_.size()));
-  ++draw_calls_;
-  vertices_.clear();
-  indices_.clear();
-}
-
-void UiPainter::add_round_rect(engine::Rect r, float radius, SDL_Color top, SDL_Color bottom) {
-  if (r.width <= 0.0f || r.height <= 0.0f) return;
-  radius = std::clamp(radius, 0.0f, 0.5f * std::min(r.width, r.height));
-  auto at = [&](float x, float y) {
-    const float t = std::clamp((y - r.y) / r.height, 0.0f, 1.0f);
-    return SDL_Vertex{{x, y}, mix(top, bottom, t), {0.0f, 0.0f}};
-  };
-  const int base = static_cast<int>(vertices_.size());
-  if (radius < 0.75f) {
-    vertices_.push_back(at(r.x, r.y));
-    vertices_.push_back(at(r.x + r.width, r.y));
-    vertices_.push_back(at(r.x + r.width, r.y + r.height));
-    vertices_.push_back(at(r.x, r.y + r.height));
-    for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
-    return;
-  }
-  // A fan from the centre round four quarter circles, clockwise on screen.
-  const int segments = std::clamp(static_cast<int>(radius / 2.5f) + 2, 3, 10);
-  vertices_.push_back(at(r.x + r.width * 0.5f, r.y + r.height * 0.5f));
-  const std::array<glm::vec2, 4> corners = {glm::vec2{r.x + r.width - radius, r.y + radius},
-                                            glm::vec2{r.x + r.width - radius, r.y + r.height - radius},
-                                            glm::vec2{r.x + radius, r.y + r.height - radius},
-                                            glm::vec2{r.x + radius, r.y + radius}};
-  for (int c = 0; c < 4; ++c) {
-    for (int s = 0; s <= segments; ++s) {
-      const float a = two_pi * 0.25f * (static_cast<float>(c) - 1.0f + static_cast<float>(s) / segments);
-      vertices_.push_back(at(corners[c].x + radius * std::cos(a), corners[c].y + radius * std::sin(a)));
-    }
-  }
-  const int rim = 4 * (segments + 1);
-  for (int i = 0; i < rim; ++i) {
-    indices_.push_back(base);
-    indices_.push_back(base + 1 + i);
-    indices_.push_back(base + 1 + (i + 1) % rim);
-  }
-}
-
-void UiPainter::add_polygon(const std::vector<glm::vec2>& points, glm::vec2 centre, SDL_Color color) {
-  if (points.size() < 3) return;
-  const int base = static_cast<int>(vertices_.size());
-  vertices_.push_back(SDL_Vertex{{centre.x, centre.y}, color, {0, 0}});
-  for (const glm::vec2& p : points) vertices_.push_back(SDL_Vertex{{p.x, p.y}, color, {0, 0}});
-  const int n = static_cast<int>(points.size());
-  for (int i = 0; i < n; ++i) {
-    indices_.push_back(base);
-    indices_.push_back(base + 1 + i);
-    indices_.push_back(base + 1 + (i + 1) % n);
-  }
-}
-
-void UiPainter::add_ellipse(engine::Rect r, SDL_Color color) {
-  constexpr int sides = 32;
-  std::vector<glm::vec2> points;
-  points.reserve(sides);
-  const glm::vec2 c = r.center();
-  for (int i = 0; i < sides; ++i) {
-    const float a = two_pi * static_cast<float>(i) / sides;
-    points.emplace_back(c.x + 0.5f * r.width * std::cos(a), c.y + 0.5f * r.height * std::sin(a));
-  }
-  add_polygon(points, c, color);
-}
-
 // A casual panel: a darker lip along the bottom and a soft top-to-bottom
 // sheen. See-through panels (screen dimmers) stay flat so they do not
 // darken twice where the lip overlaps.
 void UiPainter::add_panel(engine::Rect r, float radius, glm::vec4 color, float scale) {
   if (color.w < 0.99f || r.height < 10.0f || r.width < 10.0f) {
-    const SDL_Color flat = to_color(color);
+    const Color8 flat = to_color8(color);
     add_round_rect(r, radius, flat, flat);
     return;
   }
   const float lip = std::clamp(r.height * 0.08f, 2.0f, 5.0f * std::max(scale, 0.5f));
-  const SDL_Color dark = to_color(shaded(color, 0.68f));
+  const Color8 dark = to_color8(shaded(color, 0.68f));
   add_round_rect(r, radius, dark, dark);
   const engine::Rect face{r.x, r.y, r.width, r.height - lip};
-  add_round_rect(face, radius, to_color(shaded(color, 1.06f)), to_color(shaded(color, 0.96f)));
-}
-
-void UiPainter::add_line(glm::vec2 a, glm::vec2 b, float width, SDL_Color color) {
-  const glm::vec2 d = b - a;
-  const float len = glm::length(d);
-  if (len < 1e-3f) return;
-  const glm::vec2 n = glm::vec2(-d.y, d.x) / len * (0.5f * width);
-  add_polygon({a + n, b + n, b - n, a - n}, (a + b) * 0.5f, color);
+  add_round_rect(face, radius, to_color8(shaded(color, 1.06f)), to_color8(shaded(color, 0.96f)));
 }
 
 // A unit's picture for cards, unlock panels and buy buttons: its body's
 // outline in its colour, with eyes and a shadow under it.
-void UiPainter::paint_unit_picture(const std::string& shape, engine::Rect r, SDL_Color color) {
+void UiPainter::paint_unit_picture(const std::string& shape, engine::Rect r, Color8 color) {
   const float w = r.width;
   const float h = r.height;
   const glm::vec2 c = r.center();
-  const SDL_Color dark = mix(color, SDL_Color{0, 0, 0, color.a}, 0.3f);
-  const SDL_Color light = mix(color, SDL_Color{255, 255, 255, color.a}, 0.3f);
+  const Color8 dark = mix(color, Color8{0, 0, 0, color.a}, 0.3f);
+  const Color8 light = mix(color, Color8{255, 255, 255, color.a}, 0.3f);
   add_ellipse({c.x - 0.34f * w, r.y + 0.86f * h, 0.68f * w, 0.12f * h},
-              SDL_Color{0, 0, 0, static_cast<Uint8>(color.a * 0.25f)});
+              Color8{0, 0, 0, static_cast<std::uint8_t>(color.a * 0.25f)});
   float eyes_y = r.y + 0.38f * h;
   float eyes_apart = 0.12f * w;
   if (shape == "box") {
@@ -166,7 +68,9 @@ void UiPainter::paint_unit_picture(const std::string& shape, engine::Rect r, SDL
     add_round_rect(body, 0.12f * w, dark, color);
     add_ellipse({body.x, body.y - 0.05f * h, body.width, 0.14f * h}, light);
   } else if (shape == "cone") {
-    add_polygon({{c.x, r.y + 0.06f * h}, {c.x + 0.36f * w, r.y + 0.9f * h}, {c.x - 0.36f * w, r.y + 0.9f * h}},
+    add_polygon({{c.x, r.y + 0.06f * h},
+                 {c.x + 0.36f * w, r.y + 0.9f * h},
+                 {c.x - 0.36f * w, r.y + 0.9f * h}},
                 {c.x, r.y + 0.62f * h}, color);
     add_polygon({{c.x, r.y + 0.06f * h}, {c.x + 0.36f * w, r.y + 0.9f * h}, {c.x, r.y + 0.9f * h}},
                 {c.x + 0.12f * w, r.y + 0.62f * h}, dark);
@@ -177,7 +81,9 @@ void UiPainter::paint_unit_picture(const std::string& shape, engine::Rect r, SDL
     add_ellipse({c.x - 0.38f * w, r.y + 0.14f * h, 0.76f * w, 0.72f * h}, color);
     eyes_y = r.y + 0.45f * h;
   } else if (shape == "diamond") {
-    add_polygon({{c.x, r.y + 0.08f * h}, {c.x + 0.36f * w, r.y + 0.5f * h}, {c.x, r.y + 0.92f * h},
+    add_polygon({{c.x, r.y + 0.08f * h},
+                 {c.x + 0.36f * w, r.y + 0.5f * h},
+                 {c.x, r.y + 0.92f * h},
                  {c.x - 0.36f * w, r.y + 0.5f * h}},
                 {c.x, r.y + 0.5f * h}, color);
     eyes_y = r.y + 0.44f * h;
@@ -190,26 +96,30 @@ void UiPainter::paint_unit_picture(const std::string& shape, engine::Rect r, SDL
   const float eye = 0.09f * std::min(w, h);
   for (const float side : {-1.0f, 1.0f}) {
     const glm::vec2 at(c.x + side * eyes_apart, eyes_y);
-    add_ellipse({at.x - eye, at.y - eye * 1.15f, 2.0f * eye, 2.3f * eye}, SDL_Color{255, 255, 255, color.a});
-    add_ellipse({at.x - eye * 0.5f, at.y - eye * 0.5f, eye, 1.25f * eye}, SDL_Color{25, 25, 35, color.a});
+    add_ellipse({at.x - eye, at.y - eye * 1.15f, 2.0f * eye, 2.3f * eye},
+                Color8{255, 255, 255, color.a});
+    add_ellipse({at.x - eye * 0.5f, at.y - eye * 0.5f, eye, 1.25f * eye},
+                Color8{25, 25, 35, color.a});
   }
 }
 
-void UiPainter::paint_sprite(const std::string& sprite, engine::Rect r, SDL_Color color, float scale) {
+void UiPainter::paint_sprite(const std::string& sprite, engine::Rect r, Color8 color, float scale) {
   const glm::vec2 c = r.center();
   const float w = r.width;
   const float h = r.height;
   const float m = std::min(w, h);
-  const SDL_Color dark = mix(color, SDL_Color{0, 0, 0, color.a}, 0.32f);
-  const SDL_Color light = mix(color, SDL_Color{255, 255, 255, color.a}, 0.35f);
+  const Color8 dark = mix(color, Color8{0, 0, 0, color.a}, 0.32f);
+  const Color8 light = mix(color, Color8{255, 255, 255, color.a}, 0.35f);
   if (sprite.rfind("unit:", 0) == 0) {
     const std::string kind = sprite.substr(5);
     if (kind == "melee") {
       // A sword, point up and to the right.
       const float t = 0.13f * m;
       add_line({c.x - 0.28f * w, c.y + 0.28f * h}, {c.x + 0.36f * w, c.y - 0.36f * h}, t, color);
-      add_line({c.x - 0.34f * w, c.y + 0.02f * h}, {c.x - 0.02f * w, c.y + 0.34f * h}, t * 0.9f, color);
-      add_line({c.x - 0.28f * w, c.y + 0.28f * h}, {c.x - 0.42f * w, c.y + 0.42f * h}, t * 1.2f, color);
+      add_line({c.x - 0.34f * w, c.y + 0.02f * h}, {c.x - 0.02f * w, c.y + 0.34f * h}, t * 0.9f,
+               color);
+      add_line({c.x - 0.28f * w, c.y + 0.28f * h}, {c.x - 0.42f * w, c.y + 0.42f * h}, t * 1.2f,
+               color);
     } else if (kind == "archer") {
       // A bow with its string and an arrow across it.
       constexpr int steps = 10;
@@ -225,7 +135,9 @@ void UiPainter::paint_sprite(const std::string& sprite, engine::Rect r, SDL_Colo
       const float string_x = c.x - 0.12f * w + 0.34f * w * std::cos(1.2f);
       add_line({string_x, top}, {string_x, c.y - top + c.y}, 0.04f * m + 1.0f, color);
       add_line({c.x - 0.38f * w, c.y}, {c.x + 0.4f * w, c.y}, 0.07f * m + 1.0f, color);
-      add_polygon({{c.x + 0.46f * w, c.y}, {c.x + 0.3f * w, c.y - 0.1f * h}, {c.x + 0.3f * w, c.y + 0.1f * h}},
+      add_polygon({{c.x + 0.46f * w, c.y},
+                   {c.x + 0.3f * w, c.y - 0.1f * h},
+                   {c.x + 0.3f * w, c.y + 0.1f * h}},
                   {c.x + 0.35f * w, c.y}, color);
     } else {
       paint_unit_picture(kind, r, color);
@@ -237,22 +149,7 @@ void UiPainter::paint_sprite(const std::string& sprite, engine::Rect r, SDL_Colo
     if (lip > 0.0f) add_ellipse(r, dark);
     add_ellipse({r.x, r.y, w, h - lip}, color);
   } else if (sprite == "ring") {
-    constexpr int sides = 32;
-    const float t = std::max(2.0f, 0.14f * m);
-    const int base = static_cast<int>(vertices_.size());
-    for (int i = 0; i < sides; ++i) {
-      const float a = two_pi * static_cast<float>(i) / sides;
-      const glm::vec2 dir(std::cos(a), std::sin(a));
-      const glm::vec2 outer = c + dir * glm::vec2(0.5f * w, 0.5f * h);
-      const glm::vec2 inner = c + dir * glm::vec2(0.5f * w - t, 0.5f * h - t);
-      vertices_.push_back(SDL_Vertex{{outer.x, outer.y}, color, {0, 0}});
-      vertices_.push_back(SDL_Vertex{{inner.x, inner.y}, color, {0, 0}});
-    }
-    for (int i = 0; i < sides; ++i) {
-      const int a = base + 2 * i;
-      const int b = base + 2 * ((i + 1) % sides);
-      for (int k : {a, b, a + 1, a + 1, b, b + 1}) indices_.push_back(k);
-    }
+    add_ring(r, std::max(2.0f, 0.14f * m), color);
   } else if (sprite == "coin" || sprite == "icon:coin") {
     add_ellipse(r, dark);
     add_ellipse({r.x + 0.1f * m, r.y + 0.06f * m, w - 0.2f * m, h - 0.2f * m}, color);
@@ -268,12 +165,15 @@ void UiPainter::paint_sprite(const std::string& sprite, engine::Rect r, SDL_Colo
       add_line(c + dir * (0.2f * m), c + dir * (0.48f * m), 0.18f * m, color);
     }
     add_ellipse({c.x - 0.36f * m, c.y - 0.36f * m, 0.72f * m, 0.72f * m}, color);
-    add_ellipse({c.x - 0.15f * m, c.y - 0.15f * m, 0.3f * m, 0.3f * m}, mix(color, SDL_Color{40, 44, 60, color.a}, 0.8f));
+    add_ellipse({c.x - 0.15f * m, c.y - 0.15f * m, 0.3f * m, 0.3f * m},
+                mix(color, Color8{40, 44, 60, color.a}, 0.8f));
   } else if (sprite == "icon:cards") {
     // Two cards, the back one tilted behind.
-    const SDL_Color back = mix(color, SDL_Color{60, 70, 90, color.a}, 0.45f);
-    add_polygon({{c.x - 0.05f * w, r.y + 0.08f * h}, {c.x + 0.42f * w, r.y + 0.2f * h},
-                 {c.x + 0.26f * w, r.y + 0.86f * h}, {c.x - 0.2f * w, r.y + 0.74f * h}},
+    const Color8 back = mix(color, Color8{60, 70, 90, color.a}, 0.45f);
+    add_polygon({{c.x - 0.05f * w, r.y + 0.08f * h},
+                 {c.x + 0.42f * w, r.y + 0.2f * h},
+                 {c.x + 0.26f * w, r.y + 0.86f * h},
+                 {c.x - 0.2f * w, r.y + 0.74f * h}},
                 {c.x + 0.1f * w, c.y}, back);
     add_round_rect({c.x - 0.4f * w, r.y + 0.16f * h, 0.5f * w, 0.74f * h}, 0.08f * m, color, color);
     add_ellipse({c.x - 0.24f * w, r.y + 0.4f * h, 0.18f * w, 0.2f * h}, back);
@@ -333,78 +233,34 @@ void UiPainter::paint_image(const engine::UiImage& image, engine::Rect rect, con
   const glm::vec4 color = through(image.color, look.shade, look.grey);
   const float radius = image.corner_radius * scale * look.shrink;
   if (!image.sprite.empty()) {
-    paint_sprite(image.sprite, r, to_color(color), scale);
+    paint_sprite(image.sprite, r, to_color8(color), scale);
     return;
   }
   add_panel(r, radius, color, scale);
 }
 
-SDL_Texture* UiPainter::picture(const std::shared_ptr<const engine::Texture>& texture) {
-  const engine::Texture* key = texture.get();
-  if (auto found = pictures_.find(key); found != pictures_.end()) {
-    if (!found->second.source.expired()) return found->second.texture;
-    // The same address, a new picture: the old one is gone.
-    if (found->second.texture != nullptr) SDL_DestroyTexture(found->second.texture);
-    pictures_.erase(found);
-  }
-  Picture entry;
-  entry.source = texture;
-  entry.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                    texture->width, texture->height);
-  if (entry.texture == nullptr) {
-    engine::log("ui: cannot show a picture of " + std::to_string(texture->width) + " x " +
-                std::to_string(texture->height) + ": " + SDL_GetError());
-  } else {
-    SDL_UpdateTexture(entry.texture, nullptr, texture->rgba.data(), texture->width * 4);
-    SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
-  }
-  pictures_[key] = entry;
-  return entry.texture;
-}
-
-void UiPainter::forget_lost_pictures() {
-  for (auto it = pictures_.begin(); it != pictures_.end();) {
-    if (it->second.source.expired()) {
-      if (it->second.texture != nullptr) SDL_DestroyTexture(it->second.texture);
-      it = pictures_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
 void UiPainter::paint_raw_image(const engine::UiRawImage& raw, engine::Rect r, const Look& look) {
   if (!raw.enabled || raw.color.w <= 0.003f || r.width < 0.5f || r.height < 0.5f) return;
-  const SDL_Color tint = to_color(through(raw.color, look.shade, look.grey));
-  SDL_Texture* texture = raw.texture && raw.texture->valid() ? picture(raw.texture) : nullptr;
-  if (texture == nullptr) {
+  const Color8 tint = to_color8(through(raw.color, look.shade, look.grey));
+  if (raw.texture && raw.texture->valid()) {
+    add_picture(r, raw.texture, tint);
+  } else {
     add_round_rect(r, 0.0f, tint, tint);
-    return;
   }
-  flush();
-  const SDL_Vertex v[4] = {{{r.x, r.y}, tint, {0.0f, 0.0f}},
-                           {{r.x + r.width, r.y}, tint, {1.0f, 0.0f}},
-                           {{r.x + r.width, r.y + r.height}, tint, {1.0f, 1.0f}},
-                           {{r.x, r.y + r.height}, tint, {0.0f, 1.0f}}};
-  const int idx[6] = {0, 1, 2, 0, 2, 3};
-  SDL_RenderGeometry(renderer_, texture, v, 4, idx, 6);
-  ++draw_calls_;
 }
 
-void UiPainter::paint_text(const engine::UiText& label, engine::Rect r, const Look& look, float scale,
-                           TextPainter& text) {
+void UiPainter::paint_text(const engine::UiText& label, engine::Rect r, const Look& look,
+                           float scale, GlyphAtlas& text) {
   if (!label.enabled || label.text.empty() || label.color.w <= 0.003f) return;
-  flush();
   const std::vector<std::string> lines = split_lines(label.text);
   int size = std::max(6, static_cast<int>(std::lround(label.font_size * scale * look.shrink)));
-  int widest = 0;
+  float widest = 0.0f;
   for (const auto& line : lines) widest = std::max(widest, text.measure(line, size).x);
   // Too long for its box: the label shrinks to fit rather than spill out.
-  if (r.width > 4.0f && static_cast<float>(widest) > r.width) {
-    size = std::max(6, static_cast<int>(static_cast<float>(size) * r.width / static_cast<float>(widest)));
+  if (r.width > 4.0f && widest > r.width) {
+    size = std::max(6, static_cast<int>(static_cast<float>(size) * r.width / widest));
   }
-  const float line_height = std::max(static_cast<float>(text.measure("Ag", size).y),
-                                     static_cast<float>(size) * 1.1f);
+  const float line_height = std::max(text.measure("Ag", size).y, static_cast<float>(size) * 1.1f);
   const float total = line_height * static_cast<float>(lines.size());
   float top = r.y + (r.height - total) * 0.5f;
   if (label.vertical_align == engine::VerticalAlign::Top) top = r.y;
@@ -422,21 +278,21 @@ void UiPainter::paint_text(const engine::UiText& label, engine::Rect r, const Lo
   // Light letters get a dark outline so they read over the field and the
   // units; big ones also cast a soft shadow.
   const bool outline = luminance(color) > 0.5f;
-  const SDL_Color fill = to_color(color);
-  const SDL_Color shadow{0, 0, 0, static_cast<Uint8>(fill.a * 0.35f)};
+  const Color8 fill = to_color8(color);
+  const Color8 shadow{0, 0, 0, static_cast<std::uint8_t>(fill.a * 0.35f)};
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].empty()) continue;
     const float y = top + line_height * (static_cast<float>(i) + 0.5f);
     if (outline && size >= 26) {
-      text.draw(lines[i], x, y + static_cast<float>(size) * 0.08f, size, shadow, align, false);
+      text.draw(*canvas_, lines[i], x, y + static_cast<float>(size) * 0.08f, size, shadow, align,
+                false);
     }
-    text.draw(lines[i], x, y, size, fill, align, outline);
+    text.draw(*canvas_, lines[i], x, y, size, fill, align, outline);
   }
 }
 
-void UiPainter::paint_screen(engine::World& world, TextPainter& text) {
-  draw_calls_ = 0;
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+void UiPainter::paint_screen(engine::World& world, GlyphAtlas& text, Canvas2D& canvas) {
+  canvas_ = &canvas;
   const float scale = engine::ui_scale(world);
   const std::vector<engine::UiNode> nodes = engine::screen_ui(world);
   // Parents come before their children, so a button's rectangle is known
@@ -475,15 +331,13 @@ void UiPainter::paint_screen(engine::World& world, TextPainter& text) {
       paint_text(*label, r, look, scale, text);
     }
   }
-  flush();
-  forget_lost_pictures();
+  canvas_ = nullptr;
 }
 
 // --- world-space canvases ---------------------------------------------------
 
-void UiPainter::paint_world(engine::World& world, const engine::Camera& camera) {
-  draw_calls_ = 0;
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+void UiPainter::paint_world(engine::World& world, const engine::Camera& camera, Canvas2D& canvas) {
+  canvas_ = &canvas;
   const Projector view(camera);
   struct Bar {
     float depth;
@@ -536,23 +390,25 @@ void UiPainter::paint_world(engine::World& world, const engine::Camera& camera) 
     if (!canvas->enabled || canvas->render_mode != engine::RenderMode::WorldSpace) continue;
     const engine::SceneObject& object = canvas->object();
     const glm::mat4 to_world = object.local_to_world();
-    const glm::vec2 axis_scale(glm::length(glm::vec3(to_world[0])), glm::length(glm::vec3(to_world[1])));
+    const glm::vec2 axis_scale(glm::length(glm::vec3(to_world[0])),
+                               glm::length(glm::vec3(to_world[1])));
     visit(visit, object, *canvas, glm::inverse(to_world), object.position(), axis_scale);
   }
-  std::stable_sort(bars.begin(), bars.end(), [](const Bar& a, const Bar& b) { return a.depth > b.depth; });
+  std::stable_sort(bars.begin(), bars.end(),
+                   [](const Bar& a, const Bar& b) { return a.depth > b.depth; });
   for (const Bar& bar : bars) {
     const float pad = std::clamp(bar.full.height * 0.18f, 1.0f, 3.0f);
     const engine::Rect track{bar.full.x - pad, bar.full.y - pad, bar.full.width + 2.0f * pad,
                              bar.full.height + 2.0f * pad};
-    const SDL_Color back{20, 16, 24, 170};
+    const Color8 back{20, 16, 24, 170};
     add_round_rect(track, bar.radius + pad, back, back);
     const engine::Rect fill = bar.image->filled(bar.full);
     if (fill.width >= 0.5f) {
-      add_round_rect(fill, bar.radius, to_color(shaded(bar.image->color, 1.15f)),
-                     to_color(shaded(bar.image->color, 0.85f)));
+      add_round_rect(fill, bar.radius, to_color8(shaded(bar.image->color, 1.15f)),
+                     to_color8(shaded(bar.image->color, 0.85f)));
     }
   }
-  flush();
+  canvas_ = nullptr;
 }
 
 }  // namespace render

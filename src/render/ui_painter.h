@@ -3,13 +3,12 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
-#include <SDL.h>
 #include <glm/glm.hpp>
 
 #include "platform/ui.h"
+#include "render/canvas2d.h"
 #include "render/projector.h"
 
 namespace engine {
@@ -19,15 +18,15 @@ class World;
 
 namespace render {
 
-class TextPainter;
+class GlyphAtlas;
 
 // Draws the UI model. Screen canvases go over everything, lower sort orders
 // first: images as rounded, softly bevelled panels (with their fill), raw
 // images from their pictures, labels in the game's font, and buttons that
 // sink and darken while held and grey out when they cannot be pressed.
 // World-space canvases (the units' health bars) are drawn with the world,
-// facing the camera, over a dark track. Untextured shapes are gathered and
-// sent in one call per run; a text or a picture ends the run.
+// facing the camera, over a dark track. Everything goes into a Canvas2D,
+// where shapes and text share one batch and only pictures start another.
 //
 // Image sprites drawn as shapes, tinted by the image's colour: "circle",
 // "ring", "coin" (or "icon:coin"), "icon:settings", "icon:cards", "star",
@@ -38,17 +37,10 @@ class TextPainter;
 // draws the plain panel (logged once per name).
 class UiPainter {
  public:
-  explicit UiPainter(SDL_Renderer* renderer);
-  UiPainter(const UiPainter&) = delete;
-  UiPainter& operator=(const UiPainter&) = delete;
-  ~UiPainter();
-
-  void paint_screen(engine::World& world, TextPainter& text);
-  void paint_world(engine::World& world, const engine::Camera& camera);
-
-  // Geometry calls of the last paint (both kinds), and pictures on the card.
-  [[nodiscard]] int last_draw_calls() const { return draw_calls_; }
-  [[nodiscard]] std::size_t cached_pictures() const { return pictures_.size(); }
+  // Adds the screen canvases to `canvas`, over whatever it holds.
+  void paint_screen(engine::World& world, GlyphAtlas& text, Canvas2D& canvas);
+  // Adds the world-space canvases (health bars), projected through the camera.
+  void paint_world(engine::World& world, const engine::Camera& camera, Canvas2D& canvas);
 
  private:
   // How an element looks through the button it belongs to.
@@ -58,34 +50,36 @@ class UiPainter {
     float shade = 1.0f;
     bool grey = false;
   };
-  struct Picture {
-    std::weak_ptr<const engine::Texture> source;
-    SDL_Texture* texture = nullptr;
-  };
 
   void paint_image(const engine::UiImage& image, engine::Rect rect, const Look& look, float scale);
   void paint_raw_image(const engine::UiRawImage& raw, engine::Rect rect, const Look& look);
   void paint_text(const engine::UiText& label, engine::Rect rect, const Look& look, float scale,
-                  TextPainter& text);
-  void paint_sprite(const std::string& sprite, engine::Rect rect, SDL_Color color, float scale);
-  void paint_unit_picture(const std::string& shape, engine::Rect rect, SDL_Color color);
-  SDL_Texture* picture(const std::shared_ptr<const engine::Texture>& texture);
-  void forget_lost_pictures();
-
-  // Untextured shapes, gathered until the next flush.
-  void add_round_rect(engine::Rect rect, float radius, SDL_Color top, SDL_Color bottom);
-  void add_polygon(const std::vector<glm::vec2>& points, glm::vec2 centre, SDL_Color color);
-  void add_ellipse(engine::Rect rect, SDL_Color color);
-  void add_line(glm::vec2 a, glm::vec2 b, float width, SDL_Color color);
+                  GlyphAtlas& text);
+  void paint_sprite(const std::string& sprite, engine::Rect rect, Color8 color, float scale);
+  void paint_unit_picture(const std::string& shape, engine::Rect rect, Color8 color);
   void add_panel(engine::Rect rect, float radius, glm::vec4 color, float scale);
-  void flush();
 
-  SDL_Renderer* renderer_;
-  std::vector<SDL_Vertex> vertices_;
-  std::vector<int> indices_;
-  std::unordered_map<const engine::Texture*, Picture> pictures_;
+  // Shapes into the canvas being painted.
+  void add_round_rect(engine::Rect r, float radius, Color8 top, Color8 bottom) {
+    canvas_->add_round_rect(r, radius, top, bottom);
+  }
+  void add_polygon(const std::vector<glm::vec2>& points, glm::vec2 centre, Color8 color) {
+    canvas_->add_polygon(points, centre, color);
+  }
+  void add_ellipse(engine::Rect r, Color8 color) { canvas_->add_ellipse(r, color); }
+  void add_line(glm::vec2 a, glm::vec2 b, float width, Color8 color) {
+    canvas_->add_line(a, b, width, color);
+  }
+  void add_ring(engine::Rect r, float thickness, Color8 color) {
+    canvas_->add_ring(r, thickness, color);
+  }
+  void add_picture(engine::Rect r, const std::shared_ptr<const engine::Texture>& picture,
+                   Color8 tint) {
+    canvas_->add_picture(r, picture, tint);
+  }
+
+  Canvas2D* canvas_ = nullptr;  // during a paint
   std::set<std::string> unknown_sprites_;
-  int draw_calls_ = 0;
 };
 
 }  // namespace render

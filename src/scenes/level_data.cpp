@@ -161,6 +161,9 @@ UnitKindSpec read_kind(const engine::Json& j, const char* kind, const std::strin
     level.time_between_hit = seconds_stat_of(l, "time_between_hit", level.time_between_hit,
                                              seconds_between_hits_range, level_where);
     level.hit_coin = whole_stat_of(l, "hit_coin", level.hit_coin, hit_coin_range, level_where);
+    for (const engine::Json& item : l["gear"].items()) {
+      if (item.is_string()) level.gear.push_back(item.as_string());
+    }
     spec.levels.push_back(level);
   }
   return spec;

@@ -55,6 +55,8 @@ struct UnitLevelSpec {
   int health = 100;
   float time_between_hit = 1.2f;
   int hit_coin = 1;
+  // What the unit's figure wears and carries at this level (see engine::Figure).
+  std::vector<std::string> gear;
 };
 
 // A unit's agent; its radius is its body's.

@@ -9,6 +9,7 @@
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/effects.h"
+#include "platform/figure.h"
 #include "platform/log.h"
 #include "platform/mesh.h"
 #include "platform/navigation.h"
@@ -30,7 +31,8 @@ const UnitLevelSpec* level_spec(const UnitKindSpec& kind, int level, const char*
 
 // Returns the middle of the body, where arrows strike.
 engine::SceneObject& add_body(engine::World& world, engine::SceneObject& model,
-                              const UnitLevelSpec& spec, int level, bool is_enemy) {
+                              const UnitLevelSpec& spec, int level, bool is_enemy,
+                              engine::Figure::Build build) {
   auto* body = model.add_component<engine::MeshRenderer>();
   body->shape = spec.shape;
   body->size = spec.size;
@@ -38,6 +40,10 @@ engine::SceneObject& add_body(engine::World& world, engine::SceneObject& model,
   // Feet on the ground; an enemy's origin sits lower and is raised at start.
   body->offset = {0.0f, spec.size.y * 0.5f - (is_enemy ? spec.pivot_drop : 0.0f), 0.0f};
   body->label = std::to_string(level);
+  auto* figure = model.add_component<engine::Figure>();
+  figure->build = build;
+  figure->side = is_enemy ? engine::Figure::Side::Enemy : engine::Figure::Side::Player;
+  figure->gear = spec.gear;
   auto& middle = world.create_object("hit_point", &model);
   middle.set_local_position(body->offset);
   return middle;
@@ -153,7 +159,8 @@ engine::SceneObject* build_monster_model(engine::World& world, engine::SceneObje
   const UnitLevelSpec* spec = level_spec(kind, level, "monster");
   if (spec == nullptr) return nullptr;
   auto& model = world.create_object(name, parent);
-  engine::SceneObject& middle = add_body(world, model, *spec, level, is_enemy);
+  engine::SceneObject& middle =
+      add_body(world, model, *spec, level, is_enemy, engine::Figure::Build::Melee);
   auto* anim = model.add_component<engine::Animator>();
   anim->states = kind.clips;
   auto* agent = add_agent(model, kind.agent, *spec);
@@ -183,7 +190,8 @@ engine::SceneObject* build_warrior_model(engine::World& world, engine::SceneObje
   const UnitLevelSpec* spec = level_spec(kind, level, "warrior");
   if (spec == nullptr) return nullptr;
   auto& model = world.create_object(name, parent);
-  engine::SceneObject& middle = add_body(world, model, *spec, level, is_enemy);
+  engine::SceneObject& middle =
+      add_body(world, model, *spec, level, is_enemy, engine::Figure::Build::Archer);
   auto* anim = model.add_component<engine::Animator>();
   anim->states = kind.clips;
   auto* unit = model.add_component<Warrior>();

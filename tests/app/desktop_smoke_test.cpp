@@ -17,8 +17,10 @@
 #include <stb_image.h>
 
 #include "platform/camera.h"
+#include "platform/figure.h"
 #include "platform/ui.h"
 #include "platform/world.h"
+#include "render/figures.h"
 #include "scenes/level_data.h"
 #include "support/level_world.h"
 #include "support/process.h"
@@ -118,10 +120,10 @@ class DesktopSmoke : public ::testing::Test {
     return screen(testing_support::cell_object(*world, cell).position() +
                   glm::vec3(0.0f, 0.0f, 0.55f));
   }
-  // The lower part of a unit's body standing on a cell, under its level badge.
+  // The torso of a unit standing on a cell, in its side's colour.
   [[nodiscard]] glm::vec2 body_point(int cell, const game::UnitLevelSpec& unit) {
     return screen(testing_support::cell_object(*world, cell).position() +
-                  glm::vec3(0.0f, unit.size.y * 0.2f, 0.0f));
+                  glm::vec3(0.0f, unit.size.y * 0.6f, 0.0f));
   }
   [[nodiscard]] glm::vec2 screen(glm::vec3 p) {
     const glm::vec3 s = world->main_camera()->world_to_screen_point(p);
@@ -150,7 +152,10 @@ class DesktopSmoke : public ::testing::Test {
   }
   void expect_unit(const Screenshot& shot, int cell, const game::UnitLevelSpec& unit) {
     const Rgb seen = shot.at(body_point(cell, unit));
-    EXPECT_TRUE(same_hue(seen, unit.color)) << "cell " << cell << ": " << seen;
+    // The player's side in blue, lit by the sun and the sky.
+    const glm::vec4 team = render::team_color(engine::Figure::Side::Player);
+    ASSERT_GT(team.z, team.x + 0.5f);
+    EXPECT_GT(seen.b, std::max(seen.r, seen.g) + 40.0f) << "cell " << cell << ": " << seen;
     EXPECT_FALSE(same_hue(seen, data.board.tile_color, 0.03f)) << "cell " << cell << ": " << seen;
   }
 
@@ -242,8 +247,6 @@ TEST_F(DesktopSmoke, TheWindowPlaysALevelAndEachScreenshotShowsItsStep) {
   // The merge leaves cell 0 empty and a level 2 melee unit on cell 1.
   expect_tiles(merged, {1, 2, 3, 12});
   expect_unit(merged, 1, melee(2));
-  EXPECT_FALSE(same_hue(merged.at(body_point(1, melee(2))), melee(1).color, 0.03f))
-      << "level 2 looks unlike level 1";
 
   // In the fight the board and its cells are gone: the ground shows where a
   // cell was that nobody stood on.

@@ -1,22 +1,20 @@
 #include "render/ui_painter.h"
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "platform/camera.h"
 #include "platform/input.h"
-#include "platform/mesh.h"
 #include "platform/ui.h"
 #include "platform/world.h"
-#include "render/mesh_painter.h"
+#include "render/canvas2d.h"
+#include "render/canvas_picture.h"
 #include "render/projector.h"
-#include "render/text_painter.h"
+#include "render/text_atlas.h"
 #include "support/test_world.h"
 
 namespace {
@@ -26,22 +24,13 @@ using engine::RectTransform;
 using engine::SceneObject;
 using engine::UiButton;
 using engine::UiImage;
+using Rgb = testing_support::CanvasPicture::Rgb;
 
 constexpr const char* font_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-
-struct Rgb {
-  int r = 0;
-  int g = 0;
-  int b = 0;
-};
 
 bool near(Rgb a, Rgb b, int tolerance = 14) {
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
          std::abs(a.b - b.b) <= tolerance;
-}
-
-std::ostream& operator<<(std::ostream& out, Rgb c) {
-  return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
 }
 
 Rgb rgb_of(glm::vec4 c) {
@@ -49,65 +38,31 @@ Rgb rgb_of(glm::vec4 c) {
           static_cast<int>(c.z * 255.0f + 0.5f)};
 }
 
-// A headless world drawn by SDL's software renderer into a 540 x 960
-// picture in memory: no window and no display needed.
+// A headless world whose interface is built into a Canvas2D and drawn on
+// the CPU into a 540 x 960 picture: no window, no GL context.
 class UiPainterTest : public ::testing::Test {
  protected:
   testing_support::TempDir dir;
   engine::World world{testing_support::headless_settings(dir.str())};
-  SDL_Surface* surface = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  std::unique_ptr<render::UiPainter> painter;
-  std::unique_ptr<render::TextPainter> text;
+  render::UiPainter painter;
+  render::GlyphAtlas text{font_path};
+  render::Canvas2D canvas2d;
+  std::unique_ptr<testing_support::CanvasPicture> picture;
 
-  void SetUp() override {
-    surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_RGBA32);
-    ASSERT_NE(surface, nullptr) << SDL_GetError();
-    renderer = SDL_CreateSoftwareRenderer(surface);
-    ASSERT_NE(renderer, nullptr) << SDL_GetError();
-    painter = std::make_unique<render::UiPainter>(renderer);
-    text = std::make_unique<render::TextPainter>(renderer, font_path);
-  }
-  void TearDown() override {
-    text.reset();
-    painter.reset();
-    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
-    if (surface != nullptr) SDL_FreeSurface(surface);
-  }
-
-  void clear() {
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-  }
   void paint_screen() {
-    clear();
-    painter->paint_screen(world, *text);
-    SDL_RenderFlush(renderer);
+    canvas2d.clear();
+    painter.paint_screen(world, text, canvas2d);
+    show();
   }
-  Rgb pixel(int x, int y) const {
-    const auto* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
-    Uint32 value = 0;
-    std::memcpy(&value, row + x * 4, 4);
-    Uint8 r = 0;
-    Uint8 g = 0;
-    Uint8 b = 0;
-    Uint8 a = 0;
-    SDL_GetRGBA(value, surface->format, &r, &g, &b, &a);
-    return {r, g, b};
+  void show() {
+    picture = std::make_unique<testing_support::CanvasPicture>(540, 960);
+    picture->draw(canvas2d, text);
   }
-  Rgb pixel(glm::vec2 p) const { return pixel(static_cast<int>(p.x), static_cast<int>(p.y)); }
-  // Pixels of a rectangle that are not the black background.
-  int lit_pixels(int x0, int y0, int x1, int y1) const {
-    int lit = 0;
-    for (int y = y0; y < y1; ++y) {
-      for (int x = x0; x < x1; ++x) {
-        const Rgb c = pixel(x, y);
-        if (c.r + c.g + c.b > 30) ++lit;
-      }
-    }
-    return lit;
+  [[nodiscard]] Rgb pixel(int x, int y) const { return picture->at(x, y); }
+  [[nodiscard]] Rgb pixel(glm::vec2 p) const { return picture->at(p); }
+  [[nodiscard]] int lit_pixels(int x0, int y0, int x1, int y1) const {
+    return picture->lit_pixels(x0, y0, x1, y1);
   }
-
   SceneObject& canvas(const std::string& name, int sort_order = 0) {
     auto& o = world.create_object(name);
     o.add_component<Canvas>()->sort_order = sort_order;
@@ -234,7 +189,7 @@ TEST_F(UiPainterTest, HeldButtonDarkensAndSinksAndGreysWhenNotInteractable) {
   EXPECT_LT(std::max({grey.r, grey.g, grey.b}) - std::min({grey.r, grey.g, grey.b}), 50) << grey;
 }
 
-TEST_F(UiPainterTest, RawImageShowsItsPictureUploadedOnce) {
+TEST_F(UiPainterTest, RawImageShowsItsPictureAndFollowsAChange) {
   auto& root = canvas("hud");
   auto& o = world.create_object("picture", &root);
   o.add_component<RectTransform>()->place({0.0f, 0.0f}, {200.0f, 200.0f}, {270.0f, 480.0f});
@@ -250,25 +205,53 @@ TEST_F(UiPainterTest, RawImageShowsItsPictureUploadedOnce) {
   EXPECT_TRUE(near(pixel(320, 430), {0, 255, 0}, 30)) << pixel(320, 430);
   EXPECT_TRUE(near(pixel(220, 530), {0, 0, 255}, 30)) << pixel(220, 530);
   EXPECT_TRUE(near(pixel(320, 530), {255, 255, 255}, 30)) << pixel(320, 530);
-  paint_screen();
-  EXPECT_EQ(painter->cached_pictures(), 1u);
+  ASSERT_EQ(canvas2d.batches().size(), 2u);  // the picture, then the atlas again
+  EXPECT_EQ(canvas2d.batches()[0].picture, texture);
 
-  // A picture nobody holds any more leaves the cache; no picture shows the colour.
-  raw->texture.reset();
-  texture.reset();
-  raw->color = blue;
+  // A new picture at run time shows at once.
+  auto other = std::make_shared<engine::Texture>(*texture);
+  other->rgba[0] = 0;
+  other->rgba[2] = 255;
+  raw->texture = other;
   paint_screen();
-  EXPECT_EQ(painter->cached_pictures(), 0u);
-  EXPECT_TRUE(near(pixel(220, 430), rgb_of(blue))) << pixel(220, 430);
+  EXPECT_TRUE(near(pixel(220, 430), {0, 0, 255}, 30)) << pixel(220, 430);
+
+  // No picture, or a broken one, shows the colour.
+  for (const bool broken : {false, true}) {
+    auto bad = std::make_shared<engine::Texture>();
+    bad->width = 4;
+    bad->height = 4;  // and no pixels
+    raw->texture = broken ? bad : nullptr;
+    raw->color = blue;
+    paint_screen();
+    EXPECT_TRUE(near(pixel(220, 430), rgb_of(blue))) << pixel(220, 430);
+    for (const auto& batch : canvas2d.batches()) EXPECT_EQ(batch.picture, nullptr);
+  }
 }
 
-TEST_F(UiPainterTest, ShapesAreSentInOneCallPerRunBetweenTexts) {
+// Shapes and text share the glyph atlas, so a screen of panels and labels
+// is one batch; only a picture starts another.
+TEST_F(UiPainterTest, ShapesAndTextShareOneBatchUntilAPicture) {
   auto& root = canvas("hud");
   for (int i = 0; i < 6; ++i) {
-    image(root, {100.0f + 60.0f * static_cast<float>(i), 200.0f}, {50.0f, 50.0f}, blue);
+    UiImage& img =
+        image(root, {100.0f + 60.0f * static_cast<float>(i), 200.0f}, {50.0f, 50.0f}, blue);
+    img.object().add_component<engine::UiText>()->text = std::to_string(i);
   }
   paint_screen();
-  EXPECT_EQ(painter->last_draw_calls(), 1);
+  EXPECT_EQ(canvas2d.batches().size(), 1u);
+  auto& o = world.create_object("picture", &root);
+  o.add_component<RectTransform>()->place({0.0f, 0.0f}, {50.0f, 50.0f}, {270.0f, 300.0f});
+  auto texture = std::make_shared<engine::Texture>();
+  texture->width = 1;
+  texture->height = 1;
+  texture->rgba = {255, 0, 0, 255};
+  o.add_component<engine::UiRawImage>()->texture = texture;
+  image(root, {270.0f, 100.0f}, {50.0f, 50.0f}, blue);
+  paint_screen();
+  int drawn = 0;
+  for (const auto& batch : canvas2d.batches()) drawn += batch.index_count > 0 ? 1 : 0;
+  EXPECT_EQ(drawn, 3);
 }
 
 TEST_F(UiPainterTest, LabelDrawsInsideItsRectangleOnItsAlignedSide) {
@@ -319,9 +302,9 @@ TEST_F(WorldPaintTest, HealthBarFacesTheCameraOverADarkTrack) {
   fill->color = {0.85f, 0.15f, 0.15f, 1.0f};
   fill->fill_amount = 0.5f;
 
-  clear();
-  painter->paint_world(world, camera());
-  SDL_RenderFlush(renderer);
+  canvas2d.clear();
+  painter.paint_world(world, camera(), canvas2d);
+  show();
   const render::Projector view(camera());
   const glm::vec2 left(view.project({-0.3f, 0.0f, 5.0f}));
   const glm::vec2 right(view.project({0.3f, 0.0f, 5.0f}));
@@ -331,13 +314,14 @@ TEST_F(WorldPaintTest, HealthBarFacesTheCameraOverADarkTrack) {
   const Rgb track = pixel(right);
   EXPECT_LT(track.r, 60) << track;
   EXPECT_GT(lit_pixels(static_cast<int>(right.x) - 3, static_cast<int>(right.y) - 3,
-                       static_cast<int>(right.x) + 3, static_cast<int>(right.y) + 3), 0);
+                       static_cast<int>(right.x) + 3, static_cast<int>(right.y) + 3),
+            0);
 
   // A hidden bar (a fallen unit's) is not drawn.
   bar_canvas.set_active(false);
-  clear();
-  painter->paint_world(world, camera());
-  SDL_RenderFlush(renderer);
+  canvas2d.clear();
+  painter.paint_world(world, camera(), canvas2d);
+  show();
   EXPECT_EQ(lit_pixels(0, 0, 540, 960), 0);
 }
 
@@ -355,106 +339,4 @@ TEST_F(WorldPaintTest, ProjectorAgreesWithTheCamera) {
   }
 }
 
-// A unit standing far out on a wide field is drawn over the field, even
-// though the field's middle is nearer to the camera than the unit.
-TEST_F(WorldPaintTest, UnitBeyondTheMiddleOfTheGroundStaysInFrontOfIt) {
-  auto& eye = *world.find_object("Main Camera");
-  eye.set_position({0.0f, 16.0f, -15.0f});
-  eye.look_at({0.0f, 0.0f, 4.5f});
-  auto& ground = world.create_object("ground");
-  ground.set_position({0.0f, 0.0f, 2.0f});
-  auto* field = ground.add_component<engine::MeshRenderer>();
-  field->shape = engine::Shape::Plane;
-  field->size = {12.0f, 0.0f, 26.0f};
-  field->color = {0.36f, 0.56f, 0.3f, 1.0f};
-  auto& board = world.create_object("board");
-  board.set_position({0.0f, 0.02f, -4.0f});
-  auto* slab = board.add_component<engine::MeshRenderer>();
-  slab->size = {10.6f, 0.04f, 6.6f};
-  slab->color = {0.55f, 0.42f, 0.28f, 1.0f};
-  const glm::vec4 body{0.9f, 0.2f, 0.8f, 1.0f};
-  for (const glm::vec3 at : {glm::vec3(0, 0, 8), glm::vec3(2, 0, -2)}) {
-    auto& unit = world.create_object("unit");
-    unit.set_position(at);
-    auto* mesh = unit.add_component<engine::MeshRenderer>();
-    mesh->size = {1.0f, 1.2f, 1.0f};
-    mesh->offset = {0.0f, 0.6f, 0.0f};
-    mesh->color = body;
-  }
-
-  render::MeshPainter meshes;
-  clear();
-  meshes.paint(renderer, world, camera());
-  SDL_RenderFlush(renderer);
-  const render::Projector view(camera());
-  for (const glm::vec3 at : {glm::vec3(0, 0.6f, 8), glm::vec3(2, 0.6f, -2)}) {
-    const Rgb seen = pixel(glm::vec2(view.project(at)));
-    EXPECT_GT(seen.r, 100) << seen;
-    EXPECT_GT(seen.b, 90) << seen;
-    EXPECT_LT(seen.g, 90) << seen;
-  }
-}
-
-// The board's cells are tiles on the board's top: seen between the board's
-// own colour, and gone with the board when it is switched off for the fight.
-TEST_F(WorldPaintTest, BoardTilesShowOnTheBoardAndGoWithIt) {
-  auto& eye = *world.find_object("Main Camera");
-  eye.set_position({0.0f, 16.0f, -15.0f});
-  eye.look_at({0.0f, 0.0f, -4.0f});
-  auto& board = world.create_object("board");
-  board.set_position({0.0f, 0.02f, -4.0f});
-  auto* slab = board.add_component<engine::MeshRenderer>();
-  slab->size = {10.3f, 0.04f, 6.3f};
-  slab->color = {0.55f, 0.42f, 0.28f, 1.0f};
-  slab->tile_color = {0.2f, 0.5f, 0.9f, 1.0f};
-  slab->tiles = {{{-2.0f, 0.0f}, {1.8f, 1.8f}}, {{2.0f, 2.0f}, {1.8f, 1.8f}}};
-
-  const render::Projector view(camera());
-  auto at = [&](glm::vec3 p) { return glm::vec2(view.project(p)); };
-  render::MeshPainter meshes;
-  clear();
-  meshes.paint(renderer, world, camera());
-  SDL_RenderFlush(renderer);
-  for (const glm::vec3 centre : {glm::vec3(-2.0f, 0.04f, -4.0f), glm::vec3(2.0f, 0.04f, -2.0f)}) {
-    const Rgb tile = pixel(at(centre));
-    EXPECT_GT(tile.b, 180) << tile;
-    EXPECT_LT(tile.r, 80) << tile;
-  }
-  // Between the tiles, the board.
-  const Rgb between = pixel(at({0.0f, 0.04f, -4.0f}));
-  EXPECT_GT(between.r, 110) << between;
-  EXPECT_LT(between.b, 100) << between;
-
-  slab->enabled = false;
-  clear();
-  meshes.paint(renderer, world, camera());
-  SDL_RenderFlush(renderer);
-  EXPECT_EQ(lit_pixels(0, 0, 540, 960), 0);
-}
-
 }  // namespace
-
-// Round solids close at their poles: looked at from straight above, a
-// sphere and a capsule show their colour right in the middle.
-TEST_F(WorldPaintTest, RoundSolidsHaveNoHoleAtTheirPoles) {
-  auto& eye = *world.find_object("Main Camera");
-  eye.set_position({0.0f, 10.0f, 0.0f});
-  eye.look_at({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
-  for (const engine::Shape shape : {engine::Shape::Sphere, engine::Shape::Capsule}) {
-    SCOPED_TRACE(static_cast<int>(shape));
-    auto& ball = world.create_object("ball");
-    auto* mesh = ball.add_component<engine::MeshRenderer>();
-    mesh->shape = shape;
-    mesh->size = {2.0f, 2.0f, 2.0f};
-    mesh->color = orange;
-    render::MeshPainter meshes;
-    clear();
-    meshes.paint(renderer, world, camera());
-    SDL_RenderFlush(renderer);
-    const Rgb middle = pixel(270, 480);
-    EXPECT_GT(middle.r, 150) << middle;
-    EXPECT_GT(middle.g, 60) << middle;
-    world.destroy(&ball);
-    world.step();
-  }
-}

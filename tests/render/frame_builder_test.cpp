@@ -1,0 +1,175 @@
+#include "render/frame_builder.h"
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <tuple>
+
+#include <gtest/gtest.h>
+
+#include "platform/camera.h"
+#include "platform/mesh.h"
+#include "platform/world.h"
+#include "render/frame.h"
+#include "render/viewport.h"
+#include "scenes/battle_run.h"
+#include "support/battle_world.h"
+#include "support/level_world.h"
+#include "support/test_world.h"
+
+namespace {
+
+constexpr const char* font_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+// Every solid is closed (each edge shared by two faces, so no hole at a
+// pole or a seam) and its faces turn outwards, which the GPU's culling and
+// lighting rely on.
+TEST(Meshes, AreClosedAndFaceOutwards) {
+  for (std::size_t k = 0; k < render::mesh_kind_count; ++k) {
+    const auto kind = static_cast<render::MeshKind>(k);
+    if (kind == render::MeshKind::Plane) continue;
+    SCOPED_TRACE(k);
+    const std::vector<render::MeshVertex> mesh = render::build_mesh(kind);
+    ASSERT_FALSE(mesh.empty());
+    ASSERT_EQ(mesh.size() % 3, 0u);
+    auto key = [](glm::vec3 p) {
+      return std::make_tuple(std::lround(p.x * 1e4f), std::lround(p.y * 1e4f),
+                             std::lround(p.z * 1e4f));
+    };
+    std::map<std::pair<decltype(key({})), decltype(key({}))>, int> edges;
+    for (std::size_t i = 0; i < mesh.size(); i += 3) {
+      const glm::vec3 a = mesh[i].position;
+      const glm::vec3 b = mesh[i + 1].position;
+      const glm::vec3 c = mesh[i + 2].position;
+      const glm::vec3 cross = glm::cross(b - a, c - a);
+      if (glm::length(cross) < 1e-7f) continue;  // a sliver at a pole
+      const glm::vec3 centre = (a + b + c) / 3.0f;
+      EXPECT_GT(glm::dot(cross, centre), 0.0f) << "a face turned inwards";
+      EXPECT_GT(glm::dot(mesh[i].normal, centre), 0.0f) << "a normal pointing in";
+      for (const auto& [p, q] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, a}}) {
+        if (key(p) == key(q)) continue;
+        // The neighbour runs the edge the other way.
+        edges[{key(p), key(q)}] += 1;
+        edges[{key(q), key(p)}] -= 1;
+      }
+    }
+    for (const auto& [edge, balance] : edges) EXPECT_EQ(balance, 0) << "an open edge";
+  }
+}
+
+TEST(Viewport, ThePictureIsCentredAndThePointerFollowsItInEveryWindow) {
+  const glm::vec2 picture(540.0f, 960.0f);
+  struct Case {
+    glm::ivec2 window;
+    glm::ivec2 drawable;
+    render::Viewport expected;  // from the bottom left
+  };
+  const Case cases[] = {
+      {{540, 960}, {540, 960}, {0, 0, 540, 960}},
+      {{1200, 700}, {1200, 700}, {403, 0, 393, 700}},  // bars left and right
+      {{540, 1200}, {540, 1200}, {0, 120, 540, 960}},  // bars above and below
+      {{360, 640}, {360, 640}, {0, 0, 360, 640}},      // smaller than the picture
+      {{540, 960}, {1080, 1920}, {0, 0, 1080, 1920}},  // a high-density screen
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.window.x) + "x" + std::to_string(c.window.y));
+    const render::Viewport v = render::letterbox(c.drawable, picture);
+    EXPECT_EQ(v.x, c.expected.x);
+    EXPECT_EQ(v.y, c.expected.y);
+    EXPECT_EQ(v.width, c.expected.width);
+    EXPECT_EQ(v.height, c.expected.height);
+    // The picture's corners and middle, seen in window coordinates, map back.
+    const float scale =
+        v.scale(picture) * static_cast<float>(c.window.x) / static_cast<float>(c.drawable.x);
+    const glm::vec2 origin(static_cast<float>(v.x),
+                           static_cast<float>(c.drawable.y - v.y - v.height));
+    const glm::vec2 window_origin =
+        origin * static_cast<float>(c.window.x) / static_cast<float>(c.drawable.x);
+    for (const glm::vec2 p : {glm::vec2(0, 0), glm::vec2(270, 480), glm::vec2(540, 960)}) {
+      const glm::vec2 mapped =
+          render::picture_point(window_origin + p * scale, c.window, c.drawable, picture);
+      EXPECT_NEAR(mapped.x, p.x, 2.0f);
+      EXPECT_NEAR(mapped.y, p.y, 2.0f);
+    }
+  }
+  // The first window on a 1366 x 768 screen with a top bar: the largest
+  // picture that fits, never taller than the usable height.
+  EXPECT_EQ(render::fit_size({1366, 740}, picture), glm::ivec2(416, 740));
+  EXPECT_EQ(render::fit_size({1920, 1050}, picture), glm::ivec2(590, 1050));
+}
+
+TEST(Text, DecodesUtf8AndMarksBrokenBytes) {
+  EXPECT_EQ(render::decode_utf8("A\xE2\x82\xAC"), (std::vector<std::uint32_t>{'A', 0x20AC}));
+  EXPECT_EQ(render::decode_utf8("\xE2\x82"), (std::vector<std::uint32_t>{0xFFFD, 0xFFFD}));
+  EXPECT_EQ(render::decode_utf8("\x80z"), (std::vector<std::uint32_t>{0xFFFD, 'z'}));
+}
+
+class FrameBuilderTest : public ::testing::Test {
+ protected:
+  testing_support::TempDir dir;
+  render::FrameBuilder builder{font_path};
+  render::Frame frame;
+};
+
+// The board's cells are layers on the ground: a rim and a face in the tile
+// colour over the board's own, gone with the board when it is switched off.
+TEST_F(FrameBuilderTest, BoardTilesLieOnTheBoardAndGoWithIt) {
+  engine::World world(testing_support::headless_settings(dir.str()));
+  auto& eye = world.create_object("Main Camera");
+  eye.set_position({0.0f, 16.0f, -15.0f});
+  eye.look_at({0.0f, 0.0f, -4.0f});
+  eye.add_component<engine::Camera>();
+  auto& board = world.create_object("board");
+  board.set_position({0.0f, 0.02f, -4.0f});
+  auto* slab = board.add_component<engine::MeshRenderer>();
+  slab->size = {10.3f, 0.04f, 6.3f};
+  slab->color = {0.55f, 0.42f, 0.28f, 1.0f};
+  slab->tile_color = {0.2f, 0.5f, 0.9f, 1.0f};
+  slab->tiles = {{{-2.0f, 0.0f}, {1.8f, 1.8f}}, {{2.0f, 2.0f}, {1.8f, 1.8f}}};
+  builder.build(world, frame);
+  const render::Color8 tile = render::to_color8(slab->tile_color);
+  int tile_vertices = 0;
+  for (const render::WorldVertex& v : frame.ground) {
+    EXPECT_NEAR(v.position.y, 0.04f, 1e-4f) << "on the board's top";
+    EXPECT_GT(v.normal.y, 0.99f);
+    if (v.color.r == tile.r && v.color.g == tile.g && v.color.b == tile.b) ++tile_vertices;
+  }
+  EXPECT_EQ(tile_vertices, 2 * 6);  // one face each
+  for (const auto& list : frame.solids) EXPECT_TRUE(list.empty()) << "a flat slab stands up";
+
+  slab->enabled = false;
+  builder.build(world, frame);
+  EXPECT_TRUE(frame.ground.empty());
+}
+
+// The biggest battle, a full board against a strong line-up, is a few dozen
+// draws whatever the number of units: one per mesh kind and pass.
+TEST_F(FrameBuilderTest, ABigBattleIsAFewDozenDraws) {
+  using testing_support::enemy_monster;
+  using testing_support::enemy_warrior;
+  std::vector<game::EnemySpec> enemies;
+  for (int i = 0; i < 5; ++i) {
+    enemies.push_back(enemy_monster(1 + 2 * i, {-4.0f + 2.0f * static_cast<float>(i), 0.0f, 8.0f}));
+    enemies.push_back(enemy_warrior(1 + i, {-4.0f + 2.0f * static_cast<float>(i), 0.0f, 11.0f}));
+  }
+  std::vector<testing_support::SavedCell> cells;
+  for (int i = 0; i < 15; ++i)
+    cells.push_back({i, i < 8 ? 5 - i / 2 : 0, i < 8 ? 0 : 5 - (i - 8) / 2});
+  auto world = testing_support::make_battle_world(dir.str(),
+                                                  testing_support::one_level_data(enemies), cells);
+  ASSERT_TRUE(game::start_fight(*world));
+  int most = 0;
+  std::size_t solids = 0;
+  for (int step = 0; step < 240; ++step) {
+    world->step();
+    builder.build(*world, frame);
+    most = std::max(most, frame.draw_calls());
+    std::size_t count = 0;
+    for (const auto& list : frame.solids) count += list.size();
+    solids = std::max(solids, count);
+  }
+  EXPECT_GT(solids, 25u) << "every unit is drawn";
+  EXPECT_LE(most, 36);
+}
+
+}  // namespace
