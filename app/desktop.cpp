@@ -258,7 +258,7 @@ int run_desktop(const Options& options) {
       // request in flight waits up to its step for the network, as headless.
       if (!settings.real_clock) world.service<engine::Web>().wait_for_progress(settings.fixed_step);
       const auto t0 = std::chrono::steady_clock::now();
-      world.step();
+      step_frame(world);
       const auto t1 = std::chrono::steady_clock::now();
       const SDL_Point shake = rumble.offset();
       SDL_Rect viewport{shake.x, shake.y, game_width, game_height};

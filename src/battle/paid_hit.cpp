@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "battle/coin_text_stack.h"
 #include "interface/ui_manager.h"
 #include "platform/log.h"
 #include "platform/text.h"
@@ -29,7 +30,10 @@ void pay_hit(engine::World& world, engine::SceneObject& enemy, const engine::Tem
   if (label != nullptr) label->anchored_position.x = offset;
   UiManager* ui = UiManager::instance.get();
   if (ui != nullptr) ui->calcul_total_coin_in_level(hit_coin);
-  if (label != nullptr) label->text = std::to_string(hit_coin) + "$";
+  if (label != nullptr) {
+    label->text = std::to_string(hit_coin) + "$";
+    stack_coin_text(world, *label);
+  }
   if (text != nullptr) world.destroy(text, coin_text_seconds);
   if (ui != nullptr) {
     ui->increase_money(hit_coin);

@@ -195,6 +195,8 @@ TEST_F(DesktopSmoke, TheWindowPlaysALevelAndEachScreenshotShowsItsStep) {
                                                 "remote.base_url=" + server.url(),
                                                 "--set",
                                                 "dev_keys=1",
+                                                "--set",
+                                                "guide=0",
                                                 "--fixed-step",
                                                 "0.0166667",
                                                 "--script",
