@@ -25,8 +25,7 @@ std::optional<Box> screen_box(const engine::Camera& camera, const engine::TextMe
   if (s.z <= camera.near_plane) return std::nullopt;
   const float height = coin_text_pixels_per_size * text.size;
   // A bold digit is about six tenths of the line high.
-  const float width =
-      0.62f * height * static_cast<float>(std::max<std::size_t>(text.text.size(), 1));
+  const float width = 0.62f * height * static_cast<float>(text.text.size() + 2);
   return Box{{s.x, s.y}, {width * 0.5f, height * 0.5f}};
 }
 
@@ -61,6 +60,20 @@ void stack_coin_text(engine::World& world, engine::TextMesh& text) {
     if (!covered) return;
     text.anchored_position.y += line;
   }
+}
+
+}  // namespace game
+
+namespace game {
+
+std::string coins_text(int coins) { return "+" + std::to_string(coins) + " \u25CF"; }
+
+void show_coins(engine::TextMesh& text, int coins) {
+  engine::SceneObject* child = text.object().find_child(coin_text_shown);
+  auto* shown = child != nullptr ? child->get_component<engine::TextMesh>() : nullptr;
+  if (shown == nullptr) return;
+  shown->text = coins_text(coins);
+  shown->anchored_position = text.anchored_position;
 }
 
 }  // namespace game

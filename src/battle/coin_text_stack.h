@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/text.h"
 #include "platform/world.h"
 
@@ -13,5 +15,12 @@ namespace game {
 void stack_coin_text(engine::World& world, engine::TextMesh& text);
 
 inline constexpr float coin_text_pixels_per_size = 26.0f;
+
+// The child of a coin text that the player sees: the amount as coins.
+inline constexpr const char* coin_text_shown = "coin_text_shown";
+// "+5 ●": the paid coins with the gold coin sign after them.
+[[nodiscard]] std::string coins_text(int coins);
+// Writes a paid hit's coins on the shown child of its text, at its place.
+void show_coins(engine::TextMesh& text, int coins);
 
 }  // namespace game

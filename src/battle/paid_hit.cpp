@@ -24,7 +24,8 @@ void pay_hit(engine::World& world, engine::SceneObject& enemy, const engine::Tem
     engine::log("no coin text template on " + enemy.name);
   }
   if (hiteffect) world.instantiate(hiteffect, enemy.position(), unrotated, &enemy);
-  engine::TextMesh* label = text != nullptr ? text->get_component_in_children<engine::TextMesh>() : nullptr;
+  engine::TextMesh* label =
+      text != nullptr ? text->get_component_in_children<engine::TextMesh>() : nullptr;
   // Drawn every time so that the random sequence does not depend on the content.
   const float offset = world.random().range(-1.0f, 1.0f);
   if (label != nullptr) label->anchored_position.x = offset;
@@ -33,6 +34,7 @@ void pay_hit(engine::World& world, engine::SceneObject& enemy, const engine::Tem
   if (label != nullptr) {
     label->text = std::to_string(hit_coin) + "$";
     stack_coin_text(world, *label);
+    show_coins(*label, hit_coin);
   }
   if (text != nullptr) world.destroy(text, coin_text_seconds);
   if (ui != nullptr) {
