@@ -66,7 +66,13 @@ void stack_coin_text(engine::World& world, engine::TextMesh& text) {
 
 namespace game {
 
-std::string coins_text(int coins) { return "+" + std::to_string(coins) + " \u25CF"; }
+std::string coins_text(int coins) {
+  // Built piece by piece: GCC 12 warns wrongly on "+" + std::string at -O3.
+  std::string text = "+";
+  text += std::to_string(coins);
+  text += " \u25CF";
+  return text;
+}
 
 void show_coins(engine::TextMesh& text, int coins) {
   engine::SceneObject* child = text.object().find_child(coin_text_shown);

@@ -11,6 +11,16 @@
 
 namespace game {
 
+namespace {
+// "x1" or "x2". Built piece by piece: GCC 12 warns wrongly on "x" +
+// std::string at -O3.
+std::string speed_text(int speed) {
+  std::string text = "x";
+  text += std::to_string(speed);
+  return text;
+}
+}  // namespace
+
 BattleSpeed::BattleSpeed() {
   expose("btn_battle_speed", [this] { btn_battle_speed(); });
 }
@@ -18,7 +28,7 @@ BattleSpeed::BattleSpeed() {
 void BattleSpeed::start() {
   board_ = world().find_object_of_type<GameController>();
   speed_ = world().prefs().get_int(store_key, 1) == 2 ? 2 : 1;
-  if (label) label->text = "x" + std::to_string(speed_);
+  if (label) label->text = speed_text(speed_);
 }
 
 void BattleSpeed::update() {
@@ -32,7 +42,7 @@ void BattleSpeed::btn_battle_speed() {
   play_sound("button");
   speed_ = speed_ == 2 ? 1 : 2;
   world().prefs().set_int(store_key, speed_);
-  if (label) label->text = "x" + std::to_string(speed_);
+  if (label) label->text = speed_text(speed_);
 }
 
 }  // namespace game

@@ -30,7 +30,7 @@ void CoinLabel::update() {
   shown->text = coin_amount(source->text);
   if (!coin) return;
   // A bold digit is about six tenths of the text's size wide.
-  const float half_text = 0.31f * shown->font_size * static_cast<float>(shown->text.size());
+  const float half_text = 0.34f * shown->font_size * static_cast<float>(shown->text.size());
   coin->anchored_position.x = -(half_text + coin->size_delta.x * 0.5f + 8.0f);
 }
 
