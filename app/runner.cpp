@@ -36,7 +36,9 @@ int load_first_scene(engine::World& world, const Options& options, std::string& 
 
 void step_frame(engine::World& world) {
   const int steps = world.service<engine::FramePace>().steps_per_frame();
-  for (int i = 0; i < steps && !world.quit_requested(); ++i) world.step();
+  world.step();
+  // The later steps last as long as the first, on the real clock too.
+  for (int i = 1; i < steps && !world.quit_requested(); ++i) world.step(world.delta_time());
 }
 
 bool read_script_lines(const Options& options, std::vector<ScriptLine>& lines) {
