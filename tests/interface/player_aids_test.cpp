@@ -325,3 +325,26 @@ TEST(CoinsWritten, TheResultPanelShowsTheEarningsBesideACoin) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Cards, EachLevelShowsItsHealthDamageAndSpeedFromTheUnitData) {
+  testing_support::TempDir dir;
+  auto world = testing_support::make_level_world(dir.str());
+  const game::LevelSceneData data = testing_support::shipped_level_data();
+  for (const auto& [kind, spec] : {std::pair{std::string("monster"), &data.units.monster},
+                                   std::pair{std::string("warrior"), &data.units.warrior}}) {
+    for (std::size_t i = 0; i < spec->levels.size(); ++i) {
+      const game::UnitLevelSpec& level = spec->levels[i];
+      const std::string card = "card_" + kind + "_" + std::to_string(i + 1);
+      EXPECT_EQ(label_text(*world, card + "_stats"),
+                "HP " + std::to_string(level.health) + "  DMG " + std::to_string(level.damage));
+      // The cover stays the card's fourth child.
+      EXPECT_EQ(world->find_object(card)->child(3)->name, card + "_cover");
+    }
+  }
+  EXPECT_EQ(label_text(*world, "card_monster_1_speed"), "SPD 1/s");
+  EXPECT_EQ(label_text(*world, "card_warrior_1_speed"), "SPD 0.83/s");
+}
+
+}  // namespace
