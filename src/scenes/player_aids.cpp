@@ -34,15 +34,10 @@ T* part(const BuiltUi& built, const std::string& name) {
 void show_as_coins(engine::World& world, const BuiltUi& built, const std::string& name) {
   engine::SceneObject* source = element(built, name);
   auto* words = source != nullptr ? source->get_component<engine::UiText>() : nullptr;
-  auto* rect = source != nullptr ? source->get_component<engine::RectTransform>() : nullptr;
-  if (words == nullptr || rect == nullptr || source->parent() == nullptr) return;
-  auto& shown = world.create_object(name + "_coins", source->parent());
-  auto* place = shown.add_component<engine::RectTransform>();
-  place->anchor_min = rect->anchor_min;
-  place->anchor_max = rect->anchor_max;
-  place->pivot = rect->pivot;
-  place->anchored_position = rect->anchored_position;
-  place->size_delta = rect->size_delta;
+  if (words == nullptr) return;
+  // A child, so it goes wherever the label goes and hides with it.
+  auto& shown = world.create_object(name + "_coins", source);
+  shown.add_component<engine::RectTransform>()->stretch();
   auto* copy = shown.add_component<engine::UiText>();
   copy->font_size = words->font_size;
   copy->color = words->color;
