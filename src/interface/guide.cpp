@@ -87,10 +87,11 @@ void Guide::update() {
     hide();
     return;
   }
-  const engine::Ref<engine::SceneObject> buy =
-      buy_button && buy_button->active_in_hierarchy() ? buy_button : buy_ads_button;
+  const bool with_coins = buy_button && buy_button->active_in_hierarchy();
+  const engine::Ref<engine::SceneObject> buy = with_coins ? buy_button : buy_ads_button;
   if (now == Step::buy) {
-    point_at(buy, "Tap to buy a unit");
+    // A purse too short for the price pays with a short video: say so.
+    point_at(buy, with_coins ? "Tap to buy a unit" : "Watch a short video for a free unit");
     return;
   }
   if (now == Step::fight) {

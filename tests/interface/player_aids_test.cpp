@@ -86,6 +86,9 @@ TEST(Guide, LeadsAFirstRunThroughBuyMergeAndFightThenNeverShowsAgain) {
   testing_support::TempDir dir;
   {
     auto world = guided_world(dir.str());
+    // A first run's purse is empty: the first unit comes with a video.
+    expect_hand_on(*world, "btn_monster_ads");
+    EXPECT_EQ(label_text(*world, "guide_text"), "Watch a short video for a free unit");
     // Coins for the first purchase, so the coin button shows after a reload.
     game::GameManager::instance->setcoin(100);
     testing_support::reload_level(*world);
