@@ -17,7 +17,7 @@ mkdir -p docs/screenshots
 env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
   xvfb-run -a -s "-screen 0 600x1000x24" \
   build/release/cadre-clash --data-dir "$data" --set remote.base_url="$content_server_url" \
-  --fixed-step 0.0166667 --set dev_keys=1 --set guide=0 \
+  --fixed-step 0.0166667 --set dev_keys=1 \
   --script tests/app/first_level.txt --screenshot-dir docs/screenshots >"$data/log.txt" 2>&1 || {
   tail -5 "$data/log.txt" >&2
   exit 1
@@ -30,17 +30,6 @@ env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
   --fixed-step 0.0166667 --script tests/app/rating_dialog.txt --screenshot-dir docs/screenshots \
   >"$data/rating-log.txt" 2>&1 || {
   tail -5 "$data/rating-log.txt" >&2
-  exit 1
-}
-# The player's aids on a first run, the guide on as a player has it
-# (tests/app/player_aids.txt).
-env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
-  xvfb-run -a -s "-screen 0 600x1000x24" \
-  build/release/cadre-clash --data-dir "$data/aids" --scene levels \
-  --set remote.base_url="$content_server_url" --set guide=1 --set dev_keys=1 \
-  --fixed-step 0.0166667 --script tests/app/player_aids.txt --screenshot-dir docs/screenshots \
-  >"$data/aids-log.txt" 2>&1 || {
-  tail -5 "$data/aids-log.txt" >&2
   exit 1
 }
 ls -l docs/screenshots/*.png
