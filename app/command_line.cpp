@@ -118,6 +118,9 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
   // window does not get them unless asked for.
   if (o.settings.get("dev_keys").empty())
     o.settings.set("dev_keys", o.settings.headless ? "1" : "0");
+  // The first-run guide is for a player in the window; a headless run is a
+  // script, a tool or a test, which plays the bare game unless asked.
+  if (o.settings.get("guide").empty()) o.settings.set("guide", o.settings.headless ? "0" : "1");
   return result;
 }
 

@@ -408,7 +408,7 @@ int run_desktop(const Options& options) {
       // request in flight waits up to its step for the network, as headless.
       if (!settings.real_clock) world.service<engine::Web>().wait_for_progress(settings.fixed_step);
       const auto t0 = std::chrono::steady_clock::now();
-      world.step();
+      step_frame(world);
       const auto t1 = std::chrono::steady_clock::now();
       const glm::ivec2 drawable = gl->drawable();
       render::Viewport viewport = render::letterbox(drawable, picture);

@@ -5,6 +5,7 @@
 
 #include "app/desktop.h"
 #include "app/script.h"
+#include "platform/frame_pace.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -36,6 +37,13 @@ int load_first_scene(engine::World& world, const Options& options, std::string& 
   if (const int code = open_saved_game(world, message)) return code;
   world.load_scene(scene);
   return 0;
+}
+
+void step_frame(engine::World& world) {
+  const int steps = world.service<engine::FramePace>().steps_per_frame();
+  world.step();
+  // The later steps last as long as the first, on the real clock too.
+  for (int i = 1; i < steps && !world.quit_requested(); ++i) world.step(world.delta_time());
 }
 
 bool read_script_lines(const Options& options, std::vector<ScriptLine>& lines) {
@@ -78,7 +86,7 @@ int run_headless(const Options& options) {
     // frame with one in flight waits up to its own step for the network, so
     // scripts see a loopback request take a frame or two, as in the window.
     world.service<engine::Web>().wait_for_progress(options.settings.fixed_step);
-    world.step();
+    step_frame(world);
     ++frames;
   }
   world.shutdown();

@@ -22,6 +22,10 @@ int run_headless(const Options& options);
 // cannot be read or understood; no frame should run then.
 bool read_script_lines(const Options& options, std::vector<ScriptLine>& lines);
 
+// One drawn frame: as many steps of the world as its pace asks for (two
+// during a battle at x2, else one).
+void step_frame(engine::World& world);
+
 // Exit code of a run that stopped because the saved game could not be opened.
 constexpr int saved_game_unavailable_exit = 6;
 

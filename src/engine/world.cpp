@@ -194,7 +194,14 @@ void World::queue_start(Component* component) {
 // --- the frame --------------------------------------------------------------
 
 void World::advance_clock() {
-  if (!settings_.real_clock) {
+  if (forced_delta_ >= 0.0f) {
+    delta_time_ = forced_delta_;
+    forced_delta_ = -1.0f;
+    if (settings_.real_clock) {
+      clock_started_ = true;
+      last_tick_ = std::chrono::steady_clock::now();
+    }
+  } else if (!settings_.real_clock) {
     delta_time_ = settings_.fixed_step;
   } else {
     const auto now = std::chrono::steady_clock::now();
@@ -209,6 +216,11 @@ void World::advance_clock() {
   }
   time_ += delta_time_;
   ++frame_;
+}
+
+void World::step(float elapsed) {
+  forced_delta_ = std::max(elapsed, 0.0f);
+  step();
 }
 
 void World::step() {

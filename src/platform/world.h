@@ -102,6 +102,9 @@ class World {
 
   // --- the frame -----------------------------------------------------------
   void step();
+  // One frame that lasts `elapsed` seconds whatever the clock says (a frame
+  // run twice over to play faster); the real clock goes on from now.
+  void step(float elapsed);
   void run_frames(int frames);
   // Steps frames until `seconds` of game time have passed.
   void run_seconds(double seconds);
@@ -254,6 +257,7 @@ class World {
   float delta_time_ = 0.0f;
   std::chrono::steady_clock::time_point last_tick_{};
   bool clock_started_ = false;
+  float forced_delta_ = -1.0f;  // set by step(elapsed) for one frame
   int active_index_ = -1;
   std::string active_name_;
   int scene_loads_ = 0;

@@ -13,6 +13,7 @@
 #include "platform/log.h"
 #include "promotion/server_data.h"
 #include "scenes/level_data.h"
+#include "scenes/player_aids.h"
 
 namespace game {
 
@@ -142,6 +143,7 @@ UiManager& build_level_interface(engine::World& world, const UiLayout& layout,
         built.models["warrior"];
   }
 
+  build_player_aids(world, built);
   bind_buttons(built, *ui);
   return *ui;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "ads/remote_ads.h"
 #include "platform/log.h"
@@ -89,12 +90,25 @@ UnitPicture unit_picture(engine::Shape shape, float box) {
 UnitLooks unit_looks(const UnitsSpec& units) {
   UnitLooks looks;
   for (const UnitLevelSpec& level : units.monster.levels) {
-    looks.monster.push_back({level.shape, level.color});
+    looks.monster.push_back(
+        {level.shape, level.color, level.health, level.damage, level.time_between_hit});
   }
   for (const UnitLevelSpec& level : units.warrior.levels) {
-    looks.warrior.push_back({level.shape, level.color});
+    looks.warrior.push_back(
+        {level.shape, level.color, level.health, level.damage, level.time_between_hit});
   }
   return looks;
+}
+
+std::string card_stats(const UnitLook& look) {
+  return "HP " + std::to_string(look.health) + "  DMG " + std::to_string(look.damage);
+}
+
+std::string card_speed(const UnitLook& look) {
+  const float per_second = look.time_between_hit > 0.0f ? 1.0f / look.time_between_hit : 0.0f;
+  char text[32];
+  std::snprintf(text, sizeof text, "SPD %.2g/s", static_cast<double>(per_second));
+  return text;
 }
 
 UiLayout read_ui_layout(const std::string& asset_dir) {
@@ -280,10 +294,16 @@ class UiBuilder {
       own->raycast_target = false;
       own->enabled = level == 1;
 
-      picture(name + "_" + card_parts[0], card, (*looks)[i], size.y * 0.5f,
-              {0.0f, size.y * 0.06f});
-      caption(name + "_" + card_parts[1], card, "LV " + std::to_string(level), 22.0f,
-              {0.5f, 0.0f}, {size.x, 30.0f}, {0.0f, 6.0f});
+      picture(name + "_" + card_parts[0], card, (*looks)[i], size.y * 0.36f,
+              {0.0f, size.y * 0.14f});
+      engine::UiText& level_caption =
+          caption(name + "_" + card_parts[1], card, "LV " + std::to_string(level), 22.0f,
+                  {0.5f, 0.0f}, {size.x, 30.0f}, {0.0f, 6.0f});
+      // The stats hang from the level line, so the cover stays the fourth child.
+      caption(name + "_stats", level_caption.object(), card_stats((*looks)[i]), 13.0f, {0.5f, 1.0f},
+              {size.x, 16.0f}, {0.0f, 30.0f});
+      caption(name + "_speed", level_caption.object(), card_speed((*looks)[i]), 13.0f, {0.5f, 1.0f},
+              {size.x, 16.0f}, {0.0f, 15.0f});
       caption(name + "_" + card_parts[2], card, kind_caption(kind), 16.0f, {0.5f, 1.0f},
               {size.x, 24.0f}, {0.0f, -4.0f});
       auto& cover = make(name + "_" + card_parts[3], &card, {});

@@ -23,7 +23,14 @@ struct UnitsSpec;
 struct UnitLook {
   engine::Shape shape = engine::Shape::Capsule;
   glm::vec4 color{1.0f};
+  // What its card tells of it.
+  int health = 0;
+  int damage = 0;
+  float time_between_hit = 1.0f;
 };
+// A card's lines of stats: "HP 100  DMG 20" and "SPD 1.0/s" (hits a second).
+[[nodiscard]] std::string card_stats(const UnitLook& look);
+[[nodiscard]] std::string card_speed(const UnitLook& look);
 struct UnitLooks {
   std::vector<UnitLook> monster;  // entry i is level i + 1
   std::vector<UnitLook> warrior;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/camera_rotate_canvas.h"
+#include "battle/coin_text_stack.h"
 #include "battle/monster.h"
 #include "battle/warrior.h"
 #include "battle/weapon.h"
@@ -102,10 +103,18 @@ engine::Template coin_text_template(const HitFeedbackSpec& spec) {
   return engine::Template{"coin_text", [spec](engine::World& world, engine::SceneObject* parent)
                                            -> engine::SceneObject& {
                             auto& object = world.create_object("coin_text", parent);
+                            // The hit's own "N$" stays for whoever reads it, fully
+                            // transparent: the player sees the coins on the child,
+                            // written as the purse writes them.
                             auto* text = object.add_component<engine::TextMesh>();
                             text->anchored_position = {0.0f, spec.text_height};
                             text->size = spec.text_size;
-                            text->color = spec.text_color;
+                            text->color = glm::vec4(glm::vec3(spec.text_color), 0.0f);
+                            auto& coins = world.create_object(coin_text_shown, &object);
+                            auto* shown = coins.add_component<engine::TextMesh>();
+                            shown->anchored_position = text->anchored_position;
+                            shown->size = spec.text_size;
+                            shown->color = spec.text_color;
                             return object;
                           }};
 }

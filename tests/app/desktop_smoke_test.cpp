@@ -183,7 +183,8 @@ TEST_F(DesktopSmoke, TheWindowPlaysALevelAndEachScreenshotShowsItsStep) {
   const char* asan = std::getenv("ASAN_OPTIONS");
   const std::string asan_options = "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
                                    (asan != nullptr ? ":" : "") + "detect_leaks=0";
-  // The script's purse comes from a developer key.
+  // The script's purse comes from a developer key; it plays the bare game,
+  // without the first-run guide's hand over the cells it looks at.
   const auto run = run_program("/usr/bin/env", {"-u",
                                                 "SDL_VIDEODRIVER",
                                                 "SDL_AUDIODRIVER=dummy",
@@ -200,6 +201,8 @@ TEST_F(DesktopSmoke, TheWindowPlaysALevelAndEachScreenshotShowsItsStep) {
                                                 "remote.base_url=" + server.url(),
                                                 "--set",
                                                 "dev_keys=1",
+                                                "--set",
+                                                "guide=0",
                                                 "--fixed-step",
                                                 "0.0166667",
                                                 "--script",

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+#include "platform/object.h"
+#include "platform/ui.h"
+
+namespace game {
+
+// A kind's advert button keeps its coin price in sight, greyed beside the
+// video sign, so a player sees how far the purse is from it.
+class PriceHint : public engine::Component {
+ public:
+  enum class Kind { monster, warrior };
+  Kind kind = Kind::monster;
+  engine::Ref<engine::UiText> price;
+
+  void update() override;
+};
+
+// Shows a coin amount of the interface beside the coin picture: `source`
+// keeps the text the game writes ("+120M", "600M"), and is not drawn;
+// `shown` is drawn with the amount alone, as the purse writes coins.
+class CoinLabel : public engine::Component {
+ public:
+  engine::Ref<engine::UiText> source;
+  engine::Ref<engine::UiText> shown;
+  // The coin picture, kept just left of the amount.
+  engine::Ref<engine::RectTransform> coin;
+
+  void start() override;
+  void update() override;
+};
+
+// "+120M" or "5$" as coins: the sign and digits without the letter after them.
+[[nodiscard]] std::string coin_amount(const std::string& text);
+
+}  // namespace game

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "platform/object.h"
+#include "platform/ui.h"
+
+namespace game {
+
+class GameController;
+
+// The first-run guide: a hand that points at the buy button, then drags from
+// one unit to its equal, then taps fight. Each step shows until the player has
+// done it once, and never again after that (the store keeps it). The setting
+// "guide" switches the whole guide off.
+class Guide : public engine::Component {
+ public:
+  enum class Step { buy, merge, fight, done };
+  static constexpr const char* buy_key = "guide_buy_done";
+  static constexpr const char* merge_key = "guide_merge_done";
+  static constexpr const char* fight_key = "guide_fight_done";
+  // One trip of the hand from a unit to its twin.
+  static constexpr float drag_seconds = 1.4f;
+
+  engine::Ref<engine::RectTransform> hand;
+  // A line that says what to do, on its panel.
+  engine::Ref<engine::SceneObject> caption_panel;
+  engine::Ref<engine::UiText> caption;
+  // What the hand points at.
+  engine::Ref<engine::SceneObject> buy_button;
+  engine::Ref<engine::SceneObject> buy_ads_button;
+  engine::Ref<engine::SceneObject> fight_button;
+
+  void start() override;
+  void update() override;
+
+  [[nodiscard]] Step step() const;
+
+ private:
+  void watch_the_player();
+  void point_at(const engine::Ref<engine::SceneObject>& target, const std::string& words);
+  void show_caption(const std::string& words);
+  void hide();
+  [[nodiscard]] bool done(const char* key);
+  void mark(const char* key);
+
+  engine::Ref<GameController> board_;
+  bool on_ = false;
+  int units_ = -1;
+  float clock_ = 0.0f;
+};
+
+}  // namespace game

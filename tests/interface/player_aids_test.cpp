@@ -1,0 +1,353 @@
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "board/cadre.h"
+#include "board/game_controller.h"
+#include "interface/guide.h"
+#include "interface/merge_preview.h"
+#include "interface/strength_bar.h"
+#include "interface/toast.h"
+#include "interface/ui_manager.h"
+#include "platform/mesh.h"
+#include "platform/prefs.h"
+#include "platform/ui.h"
+#include "progress/game_manager.h"
+#include "scenes/level_scene.h"
+#include "scenes/scenes.h"
+#include "support/battle_world.h"
+#include "support/level_world.h"
+#include "support/pointer.h"
+#include "support/test_world.h"
+#include "support/ui_clicks.h"
+
+namespace {
+
+using testing_support::cell_object;
+using testing_support::click;
+using testing_support::label_text;
+using testing_support::SavedCell;
+using testing_support::shown;
+
+template <class T>
+T& the(engine::World& world) {
+  T* found = world.find_object_of_type<T>(true);
+  EXPECT_NE(found, nullptr);
+  return *found;
+}
+
+// A player's level scene with the first-run guide switched on, as the window has it.
+std::unique_ptr<engine::World> guided_world(const std::string& dir) {
+  engine::Settings settings = testing_support::headless_settings(dir);
+  settings.set("guide", "1");
+  auto world = std::make_unique<engine::World>(settings);
+  const game::LevelSceneData data = testing_support::shipped_level_data();
+  world->register_scene(game::level_scene_name, game::level_scene_index,
+                        [data](engine::World& w) { game::build_level_scene(w, data); });
+  world->load_scene(game::level_scene_name);
+  world->run_frames(2);
+  return world;
+}
+
+std::optional<glm::vec2> button_centre(engine::World& world, const std::string& name) {
+  const engine::SceneObject* object = world.find_object(name);
+  if (object == nullptr) return std::nullopt;
+  const auto rect = engine::screen_rect(*object);
+  if (!rect) return std::nullopt;
+  return rect->center();
+}
+
+// The hand is shown and its finger is on the button.
+void expect_hand_on(engine::World& world, const std::string& button) {
+  ASSERT_TRUE(shown(world, "guide_hand")) << button;
+  const auto hand = engine::screen_rect(*world.find_object("guide_hand"));
+  const auto centre = button_centre(world, button);
+  ASSERT_TRUE(hand && centre) << button;
+  EXPECT_TRUE(hand->contains(*centre)) << button;
+}
+
+// The two cells holding equal units, in board order.
+std::pair<int, int> equal_pair(engine::World& world) {
+  const auto cells = testing_support::board_state(world);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    for (std::size_t j = i + 1; j < cells.size(); ++j) {
+      if ((cells[i].has_din || cells[i].has_warrior) && cells[i] == cells[j]) {
+        return {static_cast<int>(i), static_cast<int>(j)};
+      }
+    }
+  }
+  return {-1, -1};
+}
+
+TEST(Guide, LeadsAFirstRunThroughBuyMergeAndFightThenNeverShowsAgain) {
+  testing_support::TempDir dir;
+  {
+    auto world = guided_world(dir.str());
+    // A first run's purse is empty: the first unit comes with a video.
+    expect_hand_on(*world, "btn_monster_ads");
+    EXPECT_EQ(label_text(*world, "guide_text"), "Watch a short video for a free unit");
+    // Coins for the first purchase, so the coin button shows after a reload.
+    game::GameManager::instance->setcoin(100);
+    testing_support::reload_level(*world);
+    world->run_frames(2);
+    auto& guide = the<game::Guide>(*world);
+    EXPECT_EQ(guide.step(), game::Guide::Step::buy);
+    expect_hand_on(*world, "btn_monster_");
+    EXPECT_EQ(label_text(*world, "guide_text"), "Tap to buy a unit");
+
+    ASSERT_TRUE(click(*world, "btn_monster_"));
+    world->run_frames(2);
+    EXPECT_EQ(guide.step(), game::Guide::Step::merge);
+    EXPECT_EQ(world->prefs().get_int(game::Guide::buy_key), 1);
+    EXPECT_EQ(label_text(*world, "guide_text"), "Drag a unit onto its twin to merge");
+    // The hand travels from one unit to its twin.
+    const auto [from, to] = equal_pair(*world);
+    ASSERT_GE(from, 0);
+    const glm::vec2 start = testing_support::screen_point(*world, cell_object(*world, from));
+    const glm::vec2 end = testing_support::screen_point(*world, cell_object(*world, to));
+    bool near_start = false;
+    bool near_end = false;
+    for (int i = 0; i < 90; ++i) {
+      world->step();
+      const auto hand = engine::screen_rect(*world->find_object("guide_hand"));
+      ASSERT_TRUE(hand);
+      near_start = near_start || hand->contains(start);
+      near_end = near_end || hand->contains(end);
+    }
+    EXPECT_TRUE(near_start && near_end);
+
+    testing_support::drag(*world, cell_object(*world, from), cell_object(*world, to));
+    world->run_frames(2);
+    EXPECT_EQ(world->prefs().get_int(game::Guide::merge_key), 1);
+    // The unlock panel of the new level holds the board; the hand waits.
+    EXPECT_FALSE(shown(*world, "guide_hand"));
+    ASSERT_TRUE(click(*world, "btn_close_new_character_monster_panel"));
+    world->run_frames(2);
+    EXPECT_EQ(guide.step(), game::Guide::Step::fight);
+    expect_hand_on(*world, "btn_fight");
+
+    ASSERT_TRUE(click(*world, "btn_fight"));
+    world->run_frames(2);
+    EXPECT_EQ(guide.step(), game::Guide::Step::done);
+    EXPECT_EQ(world->prefs().get_int(game::Guide::fight_key), 1);
+    EXPECT_FALSE(shown(*world, "guide_hand"));
+    EXPECT_FALSE(shown(*world, "guide_caption"));
+  }
+  // The next run of the same player shows no guide at all.
+  auto again = guided_world(dir.str());
+  again->run_frames(30);
+  EXPECT_EQ(the<game::Guide>(*again).step(), game::Guide::Step::done);
+  EXPECT_FALSE(shown(*again, "guide_hand"));
+  EXPECT_FALSE(shown(*again, "guide_caption"));
+}
+
+TEST(Guide, StaysAwayWhenSwitchedOffAndWritesNothing) {
+  testing_support::TempDir dir;
+  auto world = testing_support::make_level_world(dir.str());
+  world->run_frames(30);
+  EXPECT_FALSE(shown(*world, "guide_hand"));
+  EXPECT_FALSE(shown(*world, "guide_caption"));
+  for (const char* key : {game::Guide::buy_key, game::Guide::merge_key, game::Guide::fight_key}) {
+    EXPECT_FALSE(world->prefs().has_key(key)) << key;
+  }
+}
+
+// --- what failed ------------------------------------------------------------
+
+struct FailedAction {
+  const char* name;
+  std::vector<SavedCell> board;
+  // Done by the player: a button, or a drag from a cell to a cell (-1: beside the board).
+  const char* button;
+  int from;
+  int to;
+  const char* toast;  // empty: nothing failed
+};
+
+class FailureToast : public ::testing::TestWithParam<FailedAction> {};
+
+std::vector<SavedCell> full_board() {
+  std::vector<SavedCell> cells;
+  for (int i = 0; i < 15; ++i) cells.push_back({i, 1 + i % 3, 0});
+  return cells;
+}
+
+TEST_P(FailureToast, SaysWhyTheActionDidNothing) {
+  const FailedAction& row = GetParam();
+  testing_support::TempDir dir;
+  auto world = testing_support::make_level_world(dir.str());
+  game::GameManager::instance->setcoin(10000);
+  testing_support::arrange_board(*world, row.board);
+  const auto before = testing_support::board_state(*world);
+  if (row.button != nullptr) {
+    ASSERT_TRUE(click(*world, row.button));
+  } else {
+    const glm::vec2 start = testing_support::screen_point(*world, cell_object(*world, row.from));
+    // Beside the board: up the field, over the enemy's side.
+    const glm::vec2 end = row.to >= 0
+                              ? testing_support::screen_point(*world, cell_object(*world, row.to))
+                              : glm::vec2(270.0f, 300.0f);
+    testing_support::drag_through(*world, {start, end});
+  }
+  world->step();
+  const game::Toast& toast = the<game::Toast>(*world);
+  EXPECT_EQ(toast.message(), row.toast);
+  EXPECT_EQ(shown(*world, "toast"), *row.toast != '\0');
+  if (*row.toast != '\0') {
+    EXPECT_EQ(testing_support::board_state(*world), before) << "a failed action changes nothing";
+    // The message goes by itself.
+    world->run_seconds(game::Toast::seconds + 0.1);
+    EXPECT_FALSE(shown(*world, "toast"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, FailureToast,
+    ::testing::Values(
+        FailedAction{"MeleeOnAFullBoard", full_board(), "btn_monster_", 0, 0, "Board is full"},
+        FailedAction{"ArcherOnAFullBoard", full_board(), "btn_warrior_", 0, 0, "Board is full"},
+        FailedAction{
+            "OnAnotherLevel", {{0, 1, 0}, {1, 2, 0}}, nullptr, 0, 1, "Only equal units merge"},
+        FailedAction{
+            "OnAnotherKind", {{0, 1, 0}, {1, 0, 1}}, nullptr, 0, 1, "Only equal units merge"},
+        FailedAction{"BesideTheBoard", {{0, 1, 0}}, nullptr, 0, -1, "Drop units on the board"},
+        FailedAction{"AMerge", {{0, 1, 0}, {1, 1, 0}}, nullptr, 0, 1, ""},
+        FailedAction{"AMoveToAFreeCell", {{0, 1, 0}}, nullptr, 0, 2, ""},
+        FailedAction{"ABuyWithRoom", {{0, 1, 0}}, "btn_monster_", 0, 0, ""}),
+    [](const ::testing::TestParamInfo<FailedAction>& info) {
+      return std::string(info.param.name);
+    });
+
+TEST(FailureToast, ShakesTheBuyButtonOfAFullBoard) {
+  testing_support::TempDir dir;
+  auto world = testing_support::make_level_world(dir.str());
+  game::GameManager::instance->setcoin(10000);
+  testing_support::arrange_board(*world, full_board());
+  auto* rect = world->find_object("btn_warrior_")->get_component<engine::RectTransform>();
+  const glm::vec2 home = rect->anchored_position;
+  ASSERT_TRUE(click(*world, "btn_warrior_"));
+  world->step();
+  EXPECT_NE(rect->anchored_position, home);
+  world->run_seconds(game::Shake::seconds + 0.05);
+  EXPECT_EQ(rect->anchored_position, home);
+}
+
+// --- merge preview ----------------------------------------------------------
+
+TEST(MergePreview, ShowsTheNextLevelOnTheEqualUnitUnderTheDrag) {
+  testing_support::TempDir dir;
+  auto world = testing_support::make_level_world(dir.str());
+  testing_support::arrange_board(*world, {{0, 1, 0}, {1, 1, 0}, {3, 0, 2}});
+  const auto& preview = the<game::MergePreview>(*world);
+  testing_support::press_at(*world, testing_support::screen_point(*world, cell_object(*world, 0)));
+  testing_support::move_to(*world, testing_support::screen_point(*world, cell_object(*world, 1)));
+  ASSERT_TRUE(preview.showing());
+  const game::Cadre& twin = testing_support::cell(*world, 1);
+  const auto* level_two = twin.list_dinosaurs[1]->get_component<engine::MeshRenderer>();
+  EXPECT_EQ(preview.ghost->label, "2");
+  EXPECT_EQ(preview.ghost->shape, level_two->shape);
+  EXPECT_EQ(preview.ghost->size, level_two->size);
+  EXPECT_FLOAT_EQ(preview.ghost->color.w, game::MergePreview::ghost_alpha);
+  EXPECT_EQ(preview.ghost->object().position(), twin.pos->position());
+  // Over a free cell the unit would only move.
+  testing_support::move_to(*world, testing_support::screen_point(*world, cell_object(*world, 2)));
+  EXPECT_FALSE(preview.showing());
+  testing_support::release(*world);
+  EXPECT_FALSE(preview.showing());
+}
+
+// --- army strength ----------------------------------------------------------
+
+TEST(StrengthBar, SetsTheArmiesAgainstEachOtherFromTheUnitData) {
+  testing_support::TempDir dir;
+  game::LevelSceneData data =
+      testing_support::one_level_data({testing_support::enemy_monster(3, {0.0f, 0.0f, 14.0f}),
+                                       testing_support::enemy_warrior(2, {2.0f, 0.0f, 16.0f})});
+  auto world =
+      testing_support::make_battle_world(dir.str(), data, {{0, 2, 0}, {1, 0, 1}, {2, 1, 0}});
+  world->step();
+  auto strength = [&](const game::UnitKindSpec& kind, int level) {
+    const game::UnitLevelSpec& s = kind.levels.at(static_cast<std::size_t>(level - 1));
+    return static_cast<double>(s.health) * s.damage / static_cast<double>(s.time_between_hit);
+  };
+  const double player = strength(data.units.monster, 2) + strength(data.units.warrior, 1) +
+                        strength(data.units.monster, 1);
+  const double enemy = strength(data.units.monster, 3) + strength(data.units.warrior, 2);
+  // With the shipped stats: 200 x 40 + 70 x 15 / 1.2 + 100 x 20, and 400 x 80 + 140 x 30 / 1.2.
+  EXPECT_NEAR(player, 10875.0, 1e-3);
+  EXPECT_NEAR(enemy, 35500.0, 1e-3);
+  const auto& bar = the<game::StrengthBar>(*world);
+  EXPECT_DOUBLE_EQ(bar.player_strength(), player);
+  EXPECT_DOUBLE_EQ(bar.enemy_strength(), enemy);
+  EXPECT_EQ(label_text(*world, "txt_strength_player"), "YOU 10,875");
+  EXPECT_EQ(label_text(*world, "txt_strength_enemy"), "35,500 ENEMY");
+  EXPECT_FLOAT_EQ(bar.player_fill->fill_amount, static_cast<float>(player / (player + enemy)));
+  EXPECT_TRUE(shown(*world, "strength_bar"));
+  ASSERT_TRUE(click(*world, "btn_fight"));
+  EXPECT_FALSE(shown(*world, "strength_bar")) << "the bar is for the preparation";
+}
+
+TEST(StrengthBar, WritesLargeArmiesWithTheirThousandsMarked) {
+  EXPECT_EQ(game::strength_text(0.0), "0");
+  EXPECT_EQ(game::strength_text(875.0), "875");
+  EXPECT_EQ(game::strength_text(2875.0), "2,875");
+  EXPECT_EQ(game::strength_text(524288000.0), "524,288,000");
+}
+
+// --- prices and coins -------------------------------------------------------
+
+TEST(PricesInSight, TheAdvertButtonShowsThePriceThePurseCannotPay) {
+  testing_support::TempDir dir;
+  auto world = testing_support::make_level_world(dir.str());
+  game::GameManager::instance->set_actual_coin_warrior(260);
+  world->step();
+  // A first run has no coins: both kinds show their advert buttons.
+  ASSERT_TRUE(shown(*world, "btn_monster_ads"));
+  EXPECT_EQ(label_text(*world, "txt_price_monster_ads"), "4");
+  EXPECT_EQ(label_text(*world, "txt_price_warrior_ads"), "260");
+  // The price label keeps its editor text, as before.
+  EXPECT_EQ(label_text(*world, "txt_coin_monster"), "4");
+}
+
+TEST(CoinsWritten, TheResultPanelShowsTheEarningsBesideACoin) {
+  testing_support::TempDir dir;
+  auto world = testing_support::make_level_world(dir.str());
+  game::UiManager& ui = *game::UiManager::instance;
+  ui.total_coin_in_level = 120;
+  ui.show_lose();
+  world->run_seconds(1.6);
+  ASSERT_TRUE(shown(*world, "lose_panel"));
+  // The game's own text stays as it is, and is not drawn.
+  EXPECT_EQ(label_text(*world, "txt_earning_lose"), "+120M");
+  EXPECT_FALSE(world->find_object("txt_earning_lose")->get_component<engine::UiText>()->enabled);
+  EXPECT_EQ(label_text(*world, "txt_earning_lose_coins"), "+120");
+  EXPECT_TRUE(shown(*world, "txt_earning_lose_coin"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Cards, EachLevelShowsItsHealthDamageAndSpeedFromTheUnitData) {
+  testing_support::TempDir dir;
+  auto world = testing_support::make_level_world(dir.str());
+  const game::LevelSceneData data = testing_support::shipped_level_data();
+  for (const auto& [kind, spec] : {std::pair{std::string("monster"), &data.units.monster},
+                                   std::pair{std::string("warrior"), &data.units.warrior}}) {
+    for (std::size_t i = 0; i < spec->levels.size(); ++i) {
+      const game::UnitLevelSpec& level = spec->levels[i];
+      const std::string card = "card_" + kind + "_" + std::to_string(i + 1);
+      EXPECT_EQ(label_text(*world, card + "_stats"),
+                "HP " + std::to_string(level.health) + "  DMG " + std::to_string(level.damage));
+      // The cover stays the card's fourth child.
+      EXPECT_EQ(world->find_object(card)->child(3)->name, card + "_cover");
+    }
+  }
+  EXPECT_EQ(label_text(*world, "card_monster_1_speed"), "SPD 1/s");
+  EXPECT_EQ(label_text(*world, "card_warrior_1_speed"), "SPD 0.83/s");
+}
+
+}  // namespace
