@@ -122,6 +122,10 @@ TEST(DataLoader, EnteringTheFirstScreenAgainDownloadsButAppliesNothing) {
   StartWorld run(server.url(""));
   run.world->load_scene(game::splash_scene_name);
   ASSERT_TRUE(run.step_until_ready());
+  // The splash's connection check takes the player on to the level scene;
+  // from there the first screen is entered again.
+  ASSERT_TRUE(testing_support::step_until(
+      *run.world, [&] { return run.world->active_scene_index() == game::level_scene_index; }));
   serve(server, R"({"admobid":"other","adscounter":9})");
   run.world->load_scene(game::splash_scene_name);
   run.world->step();
