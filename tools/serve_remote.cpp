@@ -33,9 +33,7 @@
 #include <system_error>
 #include <thread>
 
-#ifndef CADRE_REMOTE_DIR
-#define CADRE_REMOTE_DIR "assets/remote"
-#endif
+#include "platform/asset_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -198,7 +196,7 @@ int usage(const char* program) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string root_arg = CADRE_REMOTE_DIR;
+  std::string root_arg = engine::default_asset_dir() + "/remote";
   long port = 8787;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];

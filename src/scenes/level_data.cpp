@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/asset_dir.h"
 #include "platform/log.h"
 
 namespace game {
@@ -208,7 +209,7 @@ LevelSceneData read_level_scene_data(const std::string& asset_dir) {
 }
 
 std::string asset_dir_of(const engine::Settings& settings) {
-  return settings.get("asset_dir", CADRE_ASSET_DIR);
+  return settings.get("asset_dir", engine::default_asset_dir());
 }
 
 }  // namespace game

@@ -44,6 +44,6 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
   return result;
 }
 
-std::string game_program() { return std::string(CADRE_BINARY_DIR) + "/cadre-clash"; }
+std::string game_program() { return std::string(CADRE_BINARY_DIR) + "/bin/cadre-clash"; }
 
 }  // namespace testing_support
