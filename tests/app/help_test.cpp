@@ -1,9 +1,9 @@
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -22,9 +22,12 @@ std::string text_of(const std::filesystem::path& file) {
   return text.str();
 }
 
-// Every match of the pattern's first group in the C++ files under the folders.
-std::set<std::string> found_in_sources(std::initializer_list<const char*> folders,
-                                       const std::regex& pattern) {
+// The string literals that follow each marker (which ends with the opening
+// quote) in the C++ files under the folders, when they are made only of the
+// characters allowed.
+std::set<std::string> literals_after(std::initializer_list<const char*> folders,
+                                     std::initializer_list<std::string_view> markers,
+                                     std::string_view allowed) {
   std::set<std::string> found;
   for (const char* folder : folders) {
     const auto root = std::filesystem::path(CADRE_SOURCE_DIR) / folder;
@@ -32,8 +35,15 @@ std::set<std::string> found_in_sources(std::initializer_list<const char*> folder
       const auto extension = entry.path().extension();
       if (extension != ".cpp" && extension != ".h") continue;
       const std::string text = text_of(entry.path());
-      for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) {
-        found.insert((*it)[1]);
+      for (const std::string_view marker : markers) {
+        for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
+          const auto start = at + marker.size();
+          const auto end = text.find('"', start);
+          const std::string literal = text.substr(start, end - start);
+          if (!literal.empty() && literal.find_first_not_of(allowed) == std::string::npos) {
+            found.insert(literal);
+          }
+        }
       }
     }
   }
@@ -44,15 +54,16 @@ TEST(Help, ListsEveryFlagTheProgramUnderstandsOneALine) {
   const auto run = run_program(game_program(), {"--help"});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   std::set<std::string> listed;
-  const std::regex flag_line(R"(^  (--[a-z-]+))");
   std::istringstream lines(run.output);
   for (std::string line; std::getline(lines, line);) {
-    if (std::smatch m; std::regex_search(line, m, flag_line)) listed.insert(m[1]);
+    if (line.starts_with("  --")) listed.insert(line.substr(2, line.find(' ', 2) - 2));
   }
   const std::set<std::string> understood =
-      found_in_sources({"app"}, std::regex(R"re((?:flag|args\[i\]) == "(--[a-z-]+)")re"));
+      literals_after({"app"}, {"flag == \"--", "args[i] == \"--"}, "abcdefghijklmnopqrstuvwxyz-");
   ASSERT_FALSE(understood.empty());
-  EXPECT_EQ(listed, understood);
+  std::set<std::string> understood_flags;
+  for (const std::string& name : understood) understood_flags.insert("--" + name);
+  EXPECT_EQ(listed, understood_flags);
 }
 
 TEST(Help, ListsEverySettingTheProgramReadsWithItsDefault) {
@@ -67,9 +78,10 @@ TEST(Help, ListsEverySettingTheProgramReadsWithItsDefault) {
   }
   // A key given as a literal to a settings read, or to a helper that takes the
   // settings and a key.
-  const std::regex key_read(
-      R"re((?:\b(?:get|get_number|address)\(|\w\(settings, )"([a-z_]+(?:\.[a-z_]+)*)")re");
-  const std::set<std::string> read = found_in_sources({"src", "app"}, key_read);
+  const std::set<std::string> read = literals_after(
+      {"src", "app"},
+      {".get(\"", ".get_number(\"", ".address(\"", " get(\"", " get_number(\"", "(settings, \""},
+      "abcdefghijklmnopqrstuvwxyz_.");
   ASSERT_FALSE(read.empty());
   for (const std::string& key : read) {
     EXPECT_TRUE(tabled.contains(key)) << key << " is read but has no row in settings_table()";
