@@ -78,10 +78,11 @@ TEST(Help, ListsEverySettingTheProgramReadsWithItsDefault) {
   }
   // A key given as a literal to a settings read, or to a helper that takes the
   // settings and a key.
-  const std::set<std::string> read = literals_after(
-      {"src", "app"},
-      {".get(\"", ".get_number(\"", ".address(\"", " get(\"", " get_number(\"", "(settings, \""},
-      "abcdefghijklmnopqrstuvwxyz_.");
+  const std::set<std::string> read =
+      literals_after({"src", "app"},
+                     {".get(\"", ".get_number(\"", ".get_flag(\"", ".address(\"", " get(\"",
+                      " get_number(\"", " get_flag(\"", "(settings, \"", "setting(s, \""},
+                     "abcdefghijklmnopqrstuvwxyz_.");
   ASSERT_FALSE(read.empty());
   for (const std::string& key : read) {
     EXPECT_TRUE(tabled.contains(key)) << key << " is read but has no row in settings_table()";
