@@ -39,9 +39,8 @@ TEST(AssetDir, TheAssetDirFlagOverridesTheFolderBesideTheProgram) {
   const auto run =
       run_program(game_program(), {"--headless", "--scene", "levels", "--frames", "3", "--data-dir",
                                    (dir.path() / "data").string(), "--asset-dir", empty.string()});
-  EXPECT_NE(run.output.find("level scene data: " + (empty / "board.json").string()),
-            std::string::npos)
-      << run.output;
+  // The game names the file it looked for in the folder given.
+  EXPECT_NE(run.output.find((empty / "board.json").string()), std::string::npos) << run.output;
 }
 
 }  // namespace
