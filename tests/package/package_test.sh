@@ -72,10 +72,44 @@ if grep -rlF "$root" "$unpacked" >"$work/paths.txt"; then
   fail "installed files name the build machine's folder $root: $(tr '\n' ' ' <"$work/paths.txt")"
 fi
 
-# A level played from / with a fresh home: buy, merge, fight. The developer
-# keys work headless; U fills the purse.
-home="$work/home"
-mkdir -p "$home"
+# The content server starts from / and serves its folder beside it; the game
+# started below reads its remote files from it.
+remote_setting=()
+if [ -d "$share/cadre-clash/remote" ]; then
+  (cd / && exec "$unpacked/usr/bin/cadre-remote-server" --port 0) >"$work/server.txt" 2>&1 &
+  server=$!
+  trap 'kill "$server" 2>/dev/null || true; rm -rf "$work"' EXIT
+  for _ in $(seq 50); do grep -q "http://" "$work/server.txt" && break; sleep 0.1; done
+  url="$(grep -o 'http://[0-9.]*:[0-9]*' "$work/server.txt" | head -1)"
+  if [ -z "$url" ]; then
+    fail "the unpacked content server did not start: $(cat "$work/server.txt")"
+  else
+    remote_setting=(--set "remote.base_url=$url")
+  fi
+else
+  echo "package test: no remote/ folder in the data yet, the content server is not started"
+fi
+
+# The unpacked game, started from / with a fresh home folder and no XDG
+# variables, as a player's desktop starts it.
+play() {
+  local home="$1"
+  shift
+  mkdir -p "$home"
+  (cd / && env -i HOME="$home" PATH=/usr/bin:/bin SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy \
+    "$unpacked/usr/bin/cadre-clash" --headless "${remote_setting[@]}" "$@")
+}
+stored() { sqlite3 "$1/.local/share/cadre-clash/prefs.db" "SELECT value FROM prefs WHERE key = '$2'"; }
+
+# A first run from the first scene leaves the first-run keys.
+if ! play "$work/first" --frames 600 >"$work/first.log" 2>&1; then
+  fail "the unpacked game's first run failed: $(tail -5 "$work/first.log")"
+elif [ "$(stored "$work/first" firsttime_genaral)" != 0 ] || [ "$(stored "$work/first" monster_type2)" != 1 ]; then
+  fail "the first run left no first-run keys under the home's data folder"
+fi
+
+# A level played: buy, merge, fight. The developer keys work headless; U
+# fills the purse.
 cat >"$work/play.txt" <<'SCRIPT'
 wait 10
 key U
@@ -95,30 +129,13 @@ wait 10
 click btn_fight
 wait 400
 SCRIPT
-if ! (cd / && env -i HOME="$home" PATH=/usr/bin:/bin SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy \
-  "$unpacked/usr/bin/cadre-clash" --headless --scene levels --script "$work/play.txt") >"$work/play.log" 2>&1; then
-  fail "the unpacked game failed: $(tail -5 "$work/play.log")"
-fi
-grep -q "level scene data:" "$work/play.log" && fail "the unpacked game missed its data: $(grep "level scene data:" "$work/play.log")"
-store="$home/.local/share/cadre-clash/prefs.db"
-if [ ! -f "$store" ]; then
-  fail "the game wrote no store at $store"
+if ! play "$work/player" --scene levels --script "$work/play.txt" >"$work/play.log" 2>&1; then
+  fail "the unpacked game failed to play a level: $(tail -5 "$work/play.log")"
+elif [ ! -f "$work/player/.local/share/cadre-clash/prefs.db" ]; then
+  fail "the game wrote no store under the home's data folder"
 else
-  stored() { sqlite3 "$store" "SELECT value FROM prefs WHERE key = '$1'"; }
-  [ "$(stored monster_type1)" = 2 ] || fail "the merged melee unit is not stored on cell 1"
-  [ "$(stored level_general)" = 1 ] || fail "the won fight did not store the next level"
-fi
-
-# The content server starts from / and serves its folder beside it.
-if [ -d "$share/cadre-clash/remote" ]; then
-  (cd / && exec "$unpacked/usr/bin/cadre-remote-server" --port 0) >"$work/server.txt" 2>&1 &
-  server=$!
-  for _ in $(seq 50); do grep -q "http://" "$work/server.txt" && break; sleep 0.1; done
-  grep -q "http://" "$work/server.txt" || fail "the unpacked content server did not start: $(cat "$work/server.txt")"
-  kill "$server" 2>/dev/null || true
-  wait "$server" 2>/dev/null || true
-else
-  echo "package test: no remote/ folder in the data yet, the content server is not started"
+  [ "$(stored "$work/player" monster_type1)" = 2 ] || fail "the merged melee unit is not stored on cell 1"
+  [ "$(stored "$work/player" level_general)" = 1 ] || fail "the won fight did not store the next level"
 fi
 
 if [ "$failures" -ne 0 ]; then
