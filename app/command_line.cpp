@@ -1,17 +1,70 @@
 #include "app/command_line.h"
 
 #include <cstdint>
+#include <sstream>
+#include <string_view>
 
 #include "app/numbers.h"
+#include "platform/settings_table.h"
 #include "platform/web.h"
 
 namespace app {
 
+namespace {
+
+struct FlagRow {
+  std::string_view flag;  // with its value's name, as --help shows it
+  std::string_view meaning;
+};
+
+// Every flag the program understands, as --help lists them.
+constexpr FlagRow flags[] = {
+    {"--headless", "run without a window, on a fixed clock"},
+    {"--data-dir DIR", "the player's data folder (setting data_dir)"},
+    {"--asset-dir DIR", "the game's data files (setting asset_dir)"},
+    {"--scene NAME", "open the scene NAME first (e.g. levels)"},
+    {"--frames N", "stop after N frames"},
+    {"--seed N", "the random seed (setting seed)"},
+    {"--fixed-step S", "step a fixed clock of S seconds a frame (headless: 1/60)"},
+    {"--settings FILE", "read settings from FILE: key = value lines, # comments"},
+    {"--set KEY=VALUE", "one setting, over the settings file"},
+    {"--script FILE", "play the input lines of FILE"},
+    {"--screenshot-dir DIR", "where screenshot lines write (window only)"},
+    {"--frame-stats FILE", "each frame's times as CSV (window only)"},
+    {"--help", "this text (also -h)"},
+    {"--version", "the program's version"},
+};
+
+// One row of two columns, the second starting at the same place in every
+// row; a first column too long for it puts the second on the next line.
+void write_row(std::ostringstream& out, std::size_t width, const std::string& left,
+               std::string_view right) {
+  out << "  " << left;
+  if (left.size() + 2 <= width) {
+    out << std::string(width - left.size(), ' ');
+  } else {
+    out << "\n" << std::string(width + 2, ' ');
+  }
+  out << right << "\n";
+}
+
+}  // namespace
+
 std::string usage_text() {
-  return "usage: cadre-clash [--headless] [--data-dir DIR] [--scene NAME] [--frames N]\n"
-         "                   [--seed N] [--fixed-step S] [--settings FILE] [--set KEY=VALUE]\n"
-         "                   [--script FILE] [--screenshot-dir DIR] [--frame-stats FILE]\n"
-         "                   [--help] [--version]\n";
+  return "usage: cadre-clash [FLAG...]; cadre-clash --help lists the flags and settings\n";
+}
+
+std::string help_text() {
+  std::ostringstream out;
+  out << "usage: cadre-clash [FLAG...]\n"
+         "Cadre Clash: buy units, merge equal ones on the board, press fight.\n\n"
+         "Flags:\n";
+  for (const FlagRow& row : flags) write_row(out, 22, std::string(row.flag), row.meaning);
+  out << "\nSettings (--settings FILE or --set KEY=VALUE), each with its default:\n";
+  for (const engine::SettingRow& row : engine::settings_table()) {
+    write_row(out, 40, std::string(row.key) + " = " + std::string(row.fallback), row.meaning);
+  }
+  return out.str();
 }
 
 ParseResult parse_command_line(const std::vector<std::string>& args) {
@@ -62,6 +115,9 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
       if (!value(v)) return result;  // already read above
     } else if (flag == "--data-dir") {
       if (!value(o.settings.data_dir)) return result;
+    } else if (flag == "--asset-dir") {
+      if (!value(v)) return result;
+      o.settings.set("asset_dir", v);
     } else if (flag == "--scene") {
       if (!value(o.scene)) return result;
     } else if (flag == "--script") {

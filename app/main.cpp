@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (parsed.options.show_help) {
-    std::cout << app::usage_text();
+    std::cout << app::help_text();
     return 0;
   }
   if (parsed.options.show_version) {

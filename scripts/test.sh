@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs what the game needs, builds it twice (a normal debug build and one
-# under AddressSanitizer with UndefinedBehaviorSanitizer) and runs every test
-# in both.
+# Installs what the game needs, builds it three times (a normal debug build,
+# one under AddressSanitizer with UndefinedBehaviorSanitizer, and the release
+# build with the benchmarks and tools) and runs every test in each; then
+# builds the Debian package and plays a level with it. The format check only
+# reports differences unless CADRE_FORMAT_CHECK=strict.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -10,7 +12,11 @@ jobs="$(nproc)"
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1"
 status=0
-for preset in debug asan; do
+echo "== format"
+if ! bash scripts/check-format.sh; then
+  if [ "${CADRE_FORMAT_CHECK:-report}" = strict ]; then status=1; fi
+fi
+for preset in debug asan release; do
   echo "== ${preset}: configure and build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -- -j"$jobs"
@@ -19,4 +25,8 @@ for preset in debug asan; do
     status=1
   fi
 done
+echo "== package"
+if ! bash tests/package/package_test.sh; then
+  status=1
+fi
 exit "$status"

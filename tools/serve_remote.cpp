@@ -27,9 +27,7 @@
 
 #include <httplib.h>
 
-#ifndef CADRE_REMOTE_DIR
-#define CADRE_REMOTE_DIR "assets/remote"
-#endif
+#include "platform/asset_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -185,7 +183,7 @@ int usage(const char* program) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string root_arg = CADRE_REMOTE_DIR;
+  std::string root_arg = engine::default_asset_dir() + "/remote";
   long port = 8787;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];

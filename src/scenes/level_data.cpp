@@ -6,6 +6,7 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/asset_dir.h"
 #include "platform/log.h"
 
 namespace game {
@@ -267,7 +268,7 @@ LevelSceneData read_level_scene_data(const std::string& asset_dir) {
 }
 
 std::string asset_dir_of(const engine::Settings& settings) {
-  return settings.get("asset_dir", CADRE_ASSET_DIR);
+  return settings.get("asset_dir", engine::default_asset_dir());
 }
 
 }  // namespace game

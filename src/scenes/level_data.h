@@ -145,7 +145,7 @@ struct LevelSceneData {
 [[nodiscard]] LevelSceneData read_level_scene_data(const std::string& asset_dir);
 
 // The folder the game's data files are read from: the setting "asset_dir",
-// or the assets/ folder of the source tree.
+// or share/cadre-clash beside the running program's folder.
 [[nodiscard]] std::string asset_dir_of(const engine::Settings& settings);
 
 }  // namespace game

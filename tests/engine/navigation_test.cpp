@@ -400,8 +400,10 @@ std::vector<glm::vec3> skirmish() {
   std::vector<NavAgent*> enemies;
   for (int i = 0; i < 20; ++i) {
     const float x = -9.0f + 0.9f * static_cast<float>(i);
-    players.push_back(&add_agent(world, "p" + std::to_string(i), {x, 0, -15}, 0.4f));
-    enemies.push_back(&add_agent(world, "e" + std::to_string(i), {-x, 0, 15}, 0.4f));
+    // Names start with a character, not a one-letter string: g++ 12 at -O3
+    // warns falsely (-Wrestrict) on a literal put in front of a temporary string.
+    players.push_back(&add_agent(world, 'p' + std::to_string(i), {x, 0, -15}, 0.4f));
+    enemies.push_back(&add_agent(world, 'e' + std::to_string(i), {-x, 0, 15}, 0.4f));
   }
   for (NavAgent* a : players) a->set_enabled(true);
   for (NavAgent* a : enemies) a->set_enabled(true);

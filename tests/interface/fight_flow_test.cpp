@@ -85,8 +85,10 @@ TEST_F(FightFlow, AWinStoresTheNextLevelAtOnceAndShowsItsPanelTwoAndAHalfSeconds
   EXPECT_TRUE(shown(*world, "loadingads")) << "the panel asks for an interstitial";
   // The blow that felled the last enemy paid after the win; the panel counts it.
   EXPECT_GT(ui().total_coin_in_level, 0);
+  // '+' as a character: g++ 12 at -O3 warns falsely (-Wrestrict) on a
+  // string literal put in front of a temporary string.
   EXPECT_EQ(label_text(*world, "txt_earning_win"),
-            "+" + std::to_string(ui().total_coin_in_level) + "M");
+            '+' + std::to_string(ui().total_coin_in_level) + 'M');
   EXPECT_FALSE(shown(*world, "lose_panel"));
 }
 
@@ -207,7 +209,7 @@ TEST_F(FightFlow, ALossShowsItsPanelAfterOneAndAHalfSecondsAndRetryReplaysTheSam
   EXPECT_TRUE(shown(*world, "lose_panel"));
   EXPECT_FALSE(shown(*world, "ingame"));
   EXPECT_EQ(label_text(*world, "txt_earning_lose"),
-            "+" + std::to_string(ui().total_coin_in_level) + "M");
+            '+' + std::to_string(ui().total_coin_in_level) + 'M');
   EXPECT_TRUE(shown(*world, "loadingads"));
 
   world->run_seconds(1.0);

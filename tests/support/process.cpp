@@ -72,7 +72,7 @@ std::optional<std::string> find_on_path(const std::string& name) {
   return std::nullopt;
 }
 
-std::string game_program() { return std::string(CADRE_BINARY_DIR) + "/cadre-clash"; }
+std::string game_program() { return std::string(CADRE_BINARY_DIR) + "/bin/cadre-clash"; }
 
 std::optional<ProcessResult> run_game_window(const std::vector<std::string>& game_args) {
   const std::optional<std::string> xvfb = find_on_path("xvfb-run");
