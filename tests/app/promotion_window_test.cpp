@@ -62,7 +62,9 @@ bool close_to(Rgb a, Rgb b, float tolerance) {
 }
 
 std::string describe(Rgb c) {
-  return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+  // '(' as a character: g++ 12 at -O3 warns falsely (-Wrestrict) on a string
+  // literal put in front of a temporary string.
+  return '(' + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ')';
 }
 
 TEST(PromotionWindow, TheMoreGamesPanelShowsOurOtherGamesPicturesInTheWindow) {

@@ -363,7 +363,9 @@ TEST_F(MoreGamesPanel, AFeedThatFailsOrIsNoObjectChangesNothing) {
       {"a feed of 50 MB of unannounced length", LoopbackServer::large(50u * 1024u * 1024u, false)},
       {"a server that never answers", LoopbackServer::slow(5s)},
       {"an HTML page", LoopbackServer::text("<html>hello</html>", 200, "text/html")},
-      {"a JSON list", LoopbackServer::text("[" + feed("yes") + "]")},
+      // '[' as a character: g++ 12 at -O3 warns falsely (-Wrestrict) on a
+      // string literal put in front of a temporary string.
+      {"a JSON list", LoopbackServer::text('[' + feed("yes") + ']')},
       {"a server error", LoopbackServer::text(feed("yes"), 500)},
       {"a hang-up", LoopbackServer::closed()},
   };
