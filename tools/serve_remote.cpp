@@ -184,7 +184,7 @@ int usage(const char* program) {
 
 int main(int argc, char** argv) {
   std::string root_arg = engine::default_asset_dir() + "/remote";
-  long port = 8787;
+  long port = 8765;  // where the game looks for it by default (remote.base_url)
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if ((arg == "--root" || arg == "--port") && i + 1 < argc) {
