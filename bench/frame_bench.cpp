@@ -46,9 +46,9 @@ void frame_of(benchmark::State& state) {
   }
   world.step();  // start hooks
   for (auto _ : state) world.step();
-  state.counters["ns_per_component"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * component_count,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_component"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * component_count,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_FrameOfIdleComponents(benchmark::State& state) { frame_of<Idle>(state); }

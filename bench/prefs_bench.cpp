@@ -1,11 +1,10 @@
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -79,10 +78,11 @@ class BareTransaction {
                  nullptr, nullptr, nullptr);
     sqlite3_prepare_v2(db_, "BEGIN IMMEDIATE", -1, &begin_, nullptr);
     sqlite3_prepare_v2(db_, "COMMIT", -1, &commit_, nullptr);
-    sqlite3_prepare_v2(db_,
-                       "INSERT INTO prefs(key, kind, value) VALUES(?1, 'int', ?2) "
-                       "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
-                       -1, &upsert_, nullptr);
+    sqlite3_prepare_v2(
+        db_,
+        "INSERT INTO prefs(key, kind, value) VALUES(?1, 'int', ?2) "
+        "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+        -1, &upsert_, nullptr);
   }
   BareTransaction(const BareTransaction&) = delete;
   BareTransaction& operator=(const BareTransaction&) = delete;

@@ -2,8 +2,8 @@
 # Installs what the game needs, builds it three times (a normal debug build,
 # one under AddressSanitizer with UndefinedBehaviorSanitizer, and the release
 # build with the benchmarks and tools) and runs every test in each; then
-# builds the Debian package and plays a level with it. The format check only
-# reports differences unless CADRE_FORMAT_CHECK=strict.
+# builds the Debian package and plays a level with it. A file that differs
+# from .clang-format fails the run (CADRE_FORMAT_CHECK=report only lists it).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -14,7 +14,7 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stack
 status=0
 echo "== format"
 if ! bash scripts/check-format.sh; then
-  if [ "${CADRE_FORMAT_CHECK:-report}" = strict ]; then status=1; fi
+  if [ "${CADRE_FORMAT_CHECK:-strict}" = strict ]; then status=1; fi
 fi
 for preset in debug asan release; do
   echo "== ${preset}: configure and build"

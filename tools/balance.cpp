@@ -194,7 +194,7 @@ struct Row {
   int attempts = 0;
   bool won = false;
   long long coins_in_level = 0;  // over every attempt
-  double seconds = 0.0;           // of the winning (or last) battle
+  double seconds = 0.0;          // of the winning (or last) battle
   int timeouts = 0;
 };
 
@@ -353,8 +353,8 @@ int main(int argc, char** argv) {
         }
       }
       std::cout << "level " << row.level << ": " << row.enemy << " against " << row.board
-                << (row.won ? " won" : " not won") << " after " << row.attempts
-                << " attempt(s), " << row.coins_in_level << " coins\n";
+                << (row.won ? " won" : " not won") << " after " << row.attempts << " attempt(s), "
+                << row.coins_in_level << " coins\n";
       if (!row.won) status = 1;
       rows.push_back(row);
     }
@@ -363,7 +363,8 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(data_dir, ignored);
 
   const std::filesystem::path out_path(options.out);
-  if (out_path.has_parent_path()) std::filesystem::create_directories(out_path.parent_path(), ignored);
+  if (out_path.has_parent_path())
+    std::filesystem::create_directories(out_path.parent_path(), ignored);
   const std::string temp = options.out + ".tmp";
   {
     std::ofstream out(temp, std::ios::trunc);

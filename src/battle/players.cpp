@@ -116,9 +116,13 @@ void remove_with_trace(std::vector<engine::Ref<Unit>>& list, const Unit* unit) {
 }
 }  // namespace
 
-void Players::remove_from_list_monster(Monster* mns) { remove_with_trace(list_active_monsters, mns); }
+void Players::remove_from_list_monster(Monster* mns) {
+  remove_with_trace(list_active_monsters, mns);
+}
 
-void Players::remove_from_list_warrior(Warrior* war) { remove_with_trace(list_active_warriors, war); }
+void Players::remove_from_list_warrior(Warrior* war) {
+  remove_with_trace(list_active_warriors, war);
+}
 
 void Players::add_to_list_active_monster(Monster* mns) { list_active_monsters.emplace_back(mns); }
 

@@ -99,7 +99,8 @@ void Warrior::OnAttack() {
 void Warrior::launch(engine::SceneObject& victim) {
   if (arrows.empty()) {
     // Told once: the archer goes on shooting nothing, the battle goes on.
-    if (!reported_no_arrows) engine::log("archer " + object().name + " has no arrows: its shots are dropped");
+    if (!reported_no_arrows)
+      engine::log("archer " + object().name + " has no arrows: its shots are dropped");
     reported_no_arrows = true;
     return;
   }

@@ -92,7 +92,8 @@ void Weapon::return_to_rest() {
 }
 
 void Weapon::instantiate_text_coin(const engine::Template& pref) {
-  if (engine::SceneObject* victim = enemy.get()) pay_hit(world(), *victim, pref, hiteffect, hit_coin);
+  if (engine::SceneObject* victim = enemy.get())
+    pay_hit(world(), *victim, pref, hiteffect, hit_coin);
 }
 
 }  // namespace game

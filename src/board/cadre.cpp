@@ -64,14 +64,16 @@ void Cadre::add_monster() {
   has_din = true;
   active_monster = show_monster_model(1);
   monster_type = monster_type_enum::level_1;
-  if (Players_script && active_monster) Players_script->add_to_list_active_monster(active_monster.get());
+  if (Players_script && active_monster)
+    Players_script->add_to_list_active_monster(active_monster.get());
 }
 
 void Cadre::add_warrior() {
   has_warrior = true;
   active_warrior = show_warrior_model(1);
   warrior_type = warrior_type_enum::level_1;
-  if (Players_script && active_warrior) Players_script->add_to_list_active_warrior(active_warrior.get());
+  if (Players_script && active_warrior)
+    Players_script->add_to_list_active_warrior(active_warrior.get());
 }
 
 void Cadre::active_by_type_monster(monster_type_enum tp) {

@@ -169,9 +169,8 @@ void GameController::select_cadre() {
   if (cell == nullptr || !can_move) return;
   Cadre* home = cadre_of(clicked_object);
   const bool same_unit =
-      home != nullptr &&
-      ((type_move == monster_kind && cell->monster_type == home->monster_type) ||
-       (type_move == warrior_kind && cell->warrior_type == home->warrior_type));
+      home != nullptr && ((type_move == monster_kind && cell->monster_type == home->monster_type) ||
+                          (type_move == warrior_kind && cell->warrior_type == home->warrior_type));
   // A cell with a unit of the other kind or of another level never becomes
   // the landing cell.
   if (holds_unit(*cell) && !cell->active && !same_unit) return;

@@ -36,7 +36,8 @@ glm::mat4 Camera::view_matrix() const {
 
 glm::mat4 Camera::projection_matrix() const {
   const glm::vec2 screen = world().screen_size();
-  return glm::perspectiveLH_NO(glm::radians(field_of_view), screen.x / screen.y, near_plane, far_plane);
+  return glm::perspectiveLH_NO(glm::radians(field_of_view), screen.x / screen.y, near_plane,
+                               far_plane);
 }
 
 }  // namespace engine

@@ -13,9 +13,9 @@ std::optional<Key> key_from_name(const char* name) {
     const char* name;
     Key key;
   };
-  static constexpr Entry table[] = {{"U", Key::U},         {"R", Key::R},         {"M", Key::M},
-                                    {"N", Key::N},         {"Escape", Key::Escape}, {"Space", Key::Space},
-                                    {"Enter", Key::Enter}};
+  static constexpr Entry table[] = {
+      {"U", Key::U},           {"R", Key::R},         {"M", Key::M},        {"N", Key::N},
+      {"Escape", Key::Escape}, {"Space", Key::Space}, {"Enter", Key::Enter}};
   for (const auto& e : table) {
     if (std::strcmp(e.name, name) == 0) return e.key;
   }
@@ -30,8 +30,12 @@ std::optional<Key> key_from_name(const char* name) {
 
 bool Input::key_down(Key key) const { return (keys_ & key_bit(key)) != 0; }
 
-void Input::feed_press(glm::vec2 position) { events_.push_back({Kind::Press, position, Key::Escape}); }
-void Input::feed_move(glm::vec2 position) { events_.push_back({Kind::Move, position, Key::Escape}); }
+void Input::feed_press(glm::vec2 position) {
+  events_.push_back({Kind::Press, position, Key::Escape});
+}
+void Input::feed_move(glm::vec2 position) {
+  events_.push_back({Kind::Move, position, Key::Escape});
+}
 void Input::feed_release() { events_.push_back({Kind::Release, position_, Key::Escape}); }
 void Input::feed_key(Key key) { events_.push_back({Kind::KeyDown, {}, key}); }
 

@@ -173,7 +173,9 @@ glm::vec3 SceneObject::right() const { return rotation() * glm::vec3(1, 0, 0); }
 
 glm::vec3 SceneObject::euler_angles() const { return euler_degrees_from_quat(rotation()); }
 
-void SceneObject::set_euler_angles(glm::vec3 degrees) { set_rotation(quat_from_euler_degrees(degrees)); }
+void SceneObject::set_euler_angles(glm::vec3 degrees) {
+  set_rotation(quat_from_euler_degrees(degrees));
+}
 
 void SceneObject::look_at(glm::vec3 point, glm::vec3 world_up) {
   glm::vec3 dir = point - position();
@@ -242,7 +244,8 @@ glm::vec3 euler_degrees_from_quat(glm::quat q) {
     y = std::atan2(-m[0][2], m[0][0]);
     z = 0.0f;
   }
-  return {wrap_degrees(glm::degrees(x)), wrap_degrees(glm::degrees(y)), wrap_degrees(glm::degrees(z))};
+  return {wrap_degrees(glm::degrees(x)), wrap_degrees(glm::degrees(y)),
+          wrap_degrees(glm::degrees(z))};
 }
 
 }  // namespace engine

@@ -444,9 +444,9 @@ SqlitePreferences::OpenResult SqlitePreferences::try_open(std::string& why,
     }
   }
 
-  int code = sqlite3_open_v2(path_.c_str(), &db_,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+  int code =
+      sqlite3_open_v2(path_.c_str(), &db_,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (code != SQLITE_OK) return fail(code);
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, busy_ms);
@@ -460,8 +460,8 @@ SqlitePreferences::OpenResult SqlitePreferences::try_open(std::string& why,
 
   // The layout must be exactly ours; an empty database becomes a new store.
   std::vector<std::string> rows;
-  if ((code = run_fixed(db_, "SELECT name || ':' || pk FROM pragma_table_info('prefs')",
-                        &rows)) != SQLITE_OK) {
+  if ((code = run_fixed(db_, "SELECT name || ':' || pk FROM pragma_table_info('prefs')", &rows)) !=
+      SQLITE_OK) {
     return fail(code);
   }
   bool has_table = !rows.empty();
@@ -490,8 +490,8 @@ SqlitePreferences::OpenResult SqlitePreferences::try_open(std::string& why,
     return is_damage(code) ? OpenResult::damaged : OpenResult::unavailable;
   }
   if (skipped > 0) {
-    log("the preference store skipped " + std::to_string(skipped) +
-        " entries of " + path_ + " that hold no valid value; they stay in the file");
+    log("the preference store skipped " + std::to_string(skipped) + " entries of " + path_ +
+        " that hold no valid value; they stay in the file");
   }
   loaded = std::move(values);
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "platform/text_file.h"
 #include "platform/log.h"
+#include "platform/text_file.h"
 
 namespace engine {
 

@@ -49,7 +49,8 @@ Limits read_limits(const Settings& settings) {
   const auto to_ms = [](double seconds) {
     return static_cast<long>(std::clamp(std::ceil(seconds * 1000.0), 1.0, 24.0 * 3600.0 * 1000.0));
   };
-  limits.timeout_ms = to_ms(positive_setting(settings, "web.timeout_seconds", kDefaultTimeoutSeconds));
+  limits.timeout_ms =
+      to_ms(positive_setting(settings, "web.timeout_seconds", kDefaultTimeoutSeconds));
   limits.connect_timeout_ms = to_ms(
       positive_setting(settings, "web.connect_timeout_seconds", kDefaultConnectTimeoutSeconds));
   const double max_bytes = positive_setting(settings, "web.max_bytes", kDefaultMaxBytes);
@@ -184,8 +185,7 @@ Outcome judge(Transfer& transfer, CURLcode code) {
   }
   if (transfer.too_large || code == CURLE_FILESIZE_EXCEEDED) {
     outcome.failed = true;
-    outcome.error =
-        "response body larger than " + std::to_string(transfer.max_bytes) + " bytes";
+    outcome.error = "response body larger than " + std::to_string(transfer.max_bytes) + " bytes";
     transfer.body.clear();
   } else if (code != CURLE_OK) {
     outcome.failed = true;

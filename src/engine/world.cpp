@@ -557,8 +557,11 @@ void World::schedule_routine(SceneObject& owner, Routine routine) {
 
 void World::schedule_call(SceneObject& owner, Component& component, std::string operation,
                           float delay_seconds) {
-  calls_.push_back(DelayedCall{owner.lifeline(), &component, std::move(operation),
-                               time_ + std::max(delay_seconds, 0.0f), {}});
+  calls_.push_back(DelayedCall{owner.lifeline(),
+                               &component,
+                               std::move(operation),
+                               time_ + std::max(delay_seconds, 0.0f),
+                               {}});
 }
 
 }  // namespace engine

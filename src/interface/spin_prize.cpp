@@ -106,21 +106,22 @@ engine::Routine SpinPrize::wait_ads_video() {
     // removes the wheel. A watched video still pays what the wheel showed.
     const engine::Ref<SpinPrize> self(this);
     const int frozen_extra = engine::saturating_mul(total_earning, multi - 1);
-    package.show_rewarded_video([self, frozen_extra](bool completed, const std::string& advertiser) {
-      if (SpinPrize* wheel = self.get()) {
-        wheel->Complete_ads_video(completed, advertiser);
-        return;
-      }
-      log_rewarded_close(advertiser, completed);
-      if (!completed) return;
-      if (UiManager::instance) {
-        UiManager::instance->increase_money(frozen_extra);
-      } else if (GameManager::instance) {
-        GameManager::instance->setcoin(
-            engine::saturating_add(GameManager::instance->getcoin(), frozen_extra));
-      }
-      engine::log("the wheel was gone when its video closed; its reward was paid all the same");
-    });
+    package.show_rewarded_video(
+        [self, frozen_extra](bool completed, const std::string& advertiser) {
+          if (SpinPrize* wheel = self.get()) {
+            wheel->Complete_ads_video(completed, advertiser);
+            return;
+          }
+          log_rewarded_close(advertiser, completed);
+          if (!completed) return;
+          if (UiManager::instance) {
+            UiManager::instance->increase_money(frozen_extra);
+          } else if (GameManager::instance) {
+            GameManager::instance->setcoin(
+                engine::saturating_add(GameManager::instance->getcoin(), frozen_extra));
+          }
+          engine::log("the wheel was gone when its video closed; its reward was paid all the same");
+        });
   } else if (click_reward_bool) {
     click_reward_bool = false;
     engine::log("reward video not available");

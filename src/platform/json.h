@@ -125,7 +125,7 @@ void read_json(const Json& value, std::vector<T>& out) {
   }
 }
 template <class Record>
-  requires requires(JsonFields& fields, Record& record) { json_fields(fields, record); }
+requires requires(JsonFields& fields, Record& record) { json_fields(fields, record); }
 void read_json(const Json& value, Record& out) {
   if (!value.is_object()) return;
   JsonFields fields(value);

@@ -24,11 +24,11 @@ struct MeshTile {
 class MeshRenderer : public Component {
  public:
   Shape shape = Shape::Box;
-  glm::vec3 size{1.0f};      // extent along the object's axes, before its scale
-  glm::vec3 offset{0.0f};    // from the object's origin, in its space
-  glm::vec4 color{1.0f};     // linear RGBA
+  glm::vec3 size{1.0f};    // extent along the object's axes, before its scale
+  glm::vec3 offset{0.0f};  // from the object's origin, in its space
+  glm::vec4 color{1.0f};   // linear RGBA
   bool enabled = true;
-  std::string label;         // a short text drawn over it (a unit's level), may be empty
+  std::string label;  // a short text drawn over it (a unit's level), may be empty
   // Drawn on its top, and hidden with it when it is switched off.
   std::vector<MeshTile> tiles;
   glm::vec4 tile_color{1.0f};

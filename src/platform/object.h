@@ -39,9 +39,7 @@ class Ref {
   Ref(const Ref<U>& other)  // NOLINT(google-explicit-constructor)
       : life_(other.life_), target_(other.target_) {}
 
-  [[nodiscard]] T* get() const {
-    return (life_ && life_->object != nullptr) ? target_ : nullptr;
-  }
+  [[nodiscard]] T* get() const { return (life_ && life_->object != nullptr) ? target_ : nullptr; }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }

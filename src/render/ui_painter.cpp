@@ -197,10 +197,14 @@ void UiPainter::paint_sprite(const std::string& sprite, engine::Rect r, Color8 c
     add_polygon({{r.x, r.y}, {r.x + w, c.y}, {r.x, r.y + h}}, {r.x + 0.33f * w, c.y}, color);
   } else if (sprite == "icon:hand") {
     // A hand pointing up with its index finger: the first-run guide's finger.
-    add_line({r.x + 0.42f * w, r.y + 0.1f * h}, {r.x + 0.42f * w, r.y + 0.55f * h}, 0.2f * w, color);
-    add_line({r.x + 0.18f * w, r.y + 0.62f * h}, {r.x + 0.3f * w, r.y + 0.72f * h}, 0.16f * w, color);
-    add_round_rect({r.x + 0.28f * w, r.y + 0.45f * h, 0.56f * w, 0.5f * h}, 0.16f * m, color, color);
-    add_line({r.x + 0.66f * w, r.y + 0.5f * h}, {r.x + 0.66f * w, r.y + 0.62f * h}, 0.03f * w + 1.0f, dark);
+    add_line({r.x + 0.42f * w, r.y + 0.1f * h}, {r.x + 0.42f * w, r.y + 0.55f * h}, 0.2f * w,
+             color);
+    add_line({r.x + 0.18f * w, r.y + 0.62f * h}, {r.x + 0.3f * w, r.y + 0.72f * h}, 0.16f * w,
+             color);
+    add_round_rect({r.x + 0.28f * w, r.y + 0.45f * h, 0.56f * w, 0.5f * h}, 0.16f * m, color,
+                   color);
+    add_line({r.x + 0.66f * w, r.y + 0.5f * h}, {r.x + 0.66f * w, r.y + 0.62f * h},
+             0.03f * w + 1.0f, dark);
   } else if (sprite == "check") {
     const float t = 0.16f * m;
     add_line({r.x + 0.12f * w, r.y + 0.55f * h}, {r.x + 0.4f * w, r.y + 0.82f * h}, t, color);

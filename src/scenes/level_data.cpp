@@ -75,8 +75,7 @@ glm::vec2 vec2_of(const engine::Json& j, glm::vec2 fallback) {
 
 glm::vec3 vec3_of(const engine::Json& j, glm::vec3 fallback) {
   if (!j.is_array() || j.size() != 3) return fallback;
-  return {j.at(0).as_float(fallback.x), j.at(1).as_float(fallback.y),
-          j.at(2).as_float(fallback.z)};
+  return {j.at(0).as_float(fallback.x), j.at(1).as_float(fallback.y), j.at(2).as_float(fallback.z)};
 }
 
 glm::vec4 color_of(const engine::Json& j, glm::vec4 fallback) {
@@ -141,7 +140,8 @@ UnitKindSpec read_kind(const engine::Json& j, const char* kind, const std::strin
   spec.hit.text_height = hit.get_float("text_height", spec.hit.text_height);
   spec.hit.text_size = hit.get_float("text_size", spec.hit.text_size);
   spec.hit.text_color = color_of(hit["text_color"], spec.hit.text_color);
-  spec.hit.effect_seconds = std::max(0.0f, hit.get_float("effect_seconds", spec.hit.effect_seconds));
+  spec.hit.effect_seconds =
+      std::max(0.0f, hit.get_float("effect_seconds", spec.hit.effect_seconds));
   spec.hit.death_effect_seconds =
       std::max(0.0f, hit.get_float("death_effect_seconds", spec.hit.death_effect_seconds));
   for (const engine::Json& l : j["levels"].items()) {

@@ -69,7 +69,7 @@ struct AgentSpec {
 
 // The bar's fill tells the sides apart, whatever the unit's kind.
 struct HealthBarSpec {
-  float height = 0.5f;  // above the top of the unit's body
+  float height = 0.5f;            // above the top of the unit's body
   float offset_to_camera = 0.0f;  // negative: towards the camera
   glm::vec2 size{120.0f, 16.0f};
   float pixels_per_unit = 100.0f;

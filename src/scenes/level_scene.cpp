@@ -128,8 +128,8 @@ std::vector<engine::Template> make_level_templates(const std::vector<LevelSpec>&
   templates.reserve(levels.size());
   for (const LevelSpec& level : levels) {
     templates.push_back(engine::Template{
-        level.name, [level, units](engine::World& world, engine::SceneObject* parent)
-                        -> engine::SceneObject& {
+        level.name,
+        [level, units](engine::World& world, engine::SceneObject* parent) -> engine::SceneObject& {
           auto& root = world.create_object(level.name, parent);
           root.set_local_position(level.position);
           root.add_component<ManageLevel>();
@@ -137,11 +137,11 @@ std::vector<engine::Template> make_level_templates(const std::vector<LevelSpec>&
           for (const EnemySpec& enemy : level.units) {
             engine::SceneObject* unit = nullptr;
             if (enemy.kind == "monster") {
-              unit = build_monster_model(world, &root, units->monster, enemy.level, true,
-                                         enemy.name);
+              unit =
+                  build_monster_model(world, &root, units->monster, enemy.level, true, enemy.name);
             } else if (enemy.kind == "warrior") {
-              unit = build_warrior_model(world, &root, units->warrior, enemy.level, true,
-                                         enemy.name);
+              unit =
+                  build_warrior_model(world, &root, units->warrior, enemy.level, true, enemy.name);
             } else if (enemy.kind == "decoration") {
               unit = &world.create_object(enemy.name, &root);
               auto* rock = unit->add_component<engine::MeshRenderer>();

@@ -10,9 +10,9 @@ namespace game {
 namespace {
 
 using engine::synth::Envelope;
+using engine::synth::note_hz;
 using engine::synth::Sound;
 using engine::synth::Wave;
-using engine::synth::note_hz;
 
 const Envelope pluck{0.003f, 0.08f, 0.3f, 0.06f};
 const Envelope pad{0.05f, 0.2f, 0.7f, 0.4f};
@@ -31,8 +31,8 @@ Sound describe(const std::string& name) {
     sound.add(s::chord(Wave::saw, {note_hz(-14), note_hz(-10), note_hz(-7)}, 0.5f, 0.35f, pad));
     sound.add(s::noise_burst(0.3f, 3000.0f, 300.0f, 0.3f));
   } else if (name == "win") {
-    sound.add(s::arpeggio(Wave::triangle, {note_hz(3), note_hz(7), note_hz(10), note_hz(15)},
-                          0.12f, 0.4f, 0.45f, pad));
+    sound.add(s::arpeggio(Wave::triangle, {note_hz(3), note_hz(7), note_hz(10), note_hz(15)}, 0.12f,
+                          0.4f, 0.45f, pad));
   } else if (name == "lose") {
     sound.add(s::arpeggio(Wave::triangle, {note_hz(3), note_hz(-1), note_hz(-6)}, 0.22f, 0.45f,
                           0.45f, pad));
@@ -41,8 +41,9 @@ Sound describe(const std::string& name) {
   } else if (name == "click") {
     sound.add(s::tone(Wave::square, note_hz(15), 0.04f, 0.25f, pluck));
   } else if (name == "upgrade") {
-    sound.add(s::arpeggio(Wave::sine, {note_hz(0), note_hz(4), note_hz(7), note_hz(12), note_hz(16)},
-                          0.07f, 0.25f, 0.4f, pluck));
+    sound.add(s::arpeggio(Wave::sine,
+                          {note_hz(0), note_hz(4), note_hz(7), note_hz(12), note_hz(16)}, 0.07f,
+                          0.25f, 0.4f, pluck));
   } else if (name == "coin") {
     sound.add(s::tone(Wave::square, note_hz(23), 0.07f, 0.25f, pluck));
     engine::synth::Layer ring = s::tone(Wave::square, note_hz(28), 0.18f, 0.25f, pluck);
@@ -57,7 +58,7 @@ Sound describe(const std::string& name) {
   return sound;
 }
 
-const char* const sound_names[] = {"battle", "deploy", "fight", "win",  "lose",
+const char* const sound_names[] = {"battle", "deploy", "fight",   "win",  "lose",
                                    "button", "click",  "upgrade", "coin", "arrow"};
 
 }  // namespace

@@ -334,8 +334,8 @@ class UiBuilder {
       back->corner_radius = 24.0f;
       back->raycast_target = false;
       picture(name + "_model", model, (*looks)[i], 180.0f, {0.0f, 30.0f});
-      caption(name + "_level", model, kind_caption(kind) + " level " + std::to_string(level),
-              30.0f, {0.5f, 0.0f}, {300.0f, 50.0f}, {0.0f, 16.0f});
+      caption(name + "_level", model, kind_caption(kind) + " level " + std::to_string(level), 30.0f,
+              {0.5f, 0.0f}, {300.0f, 50.0f}, {0.0f, 16.0f});
       model.set_active(false);
       list.emplace_back(&model);
     }
@@ -369,8 +369,8 @@ void bind_buttons(const BuiltUi& ui, engine::Component& fallback) {
     }
     if (target == nullptr && fallback.has_operation(call.operation)) target = &fallback;
     if (target == nullptr) {
-      engine::log("interface layout: button " + button->object().name + " calls " +
-                  call.operation + ", which nothing exposes");
+      engine::log("interface layout: button " + button->object().name + " calls " + call.operation +
+                  ", which nothing exposes");
       continue;
     }
     button->bind(*target, call.operation);

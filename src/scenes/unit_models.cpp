@@ -100,37 +100,39 @@ engine::SceneObject& add_death_effect(engine::World& world, engine::SceneObject&
 // The floating "N$" over a unit that a player unit hits; its text and its
 // horizontal offset are set on each copy.
 engine::Template coin_text_template(const HitFeedbackSpec& spec) {
-  return engine::Template{"coin_text", [spec](engine::World& world, engine::SceneObject* parent)
-                                           -> engine::SceneObject& {
-                            auto& object = world.create_object("coin_text", parent);
-                            // The hit's own "N$" stays for whoever reads it, fully
-                            // transparent: the player sees the coins on the child,
-                            // written as the purse writes them.
-                            auto* text = object.add_component<engine::TextMesh>();
-                            text->anchored_position = {0.0f, spec.text_height};
-                            text->size = spec.text_size;
-                            text->color = glm::vec4(glm::vec3(spec.text_color), 0.0f);
-                            auto& coins = world.create_object(coin_text_shown, &object);
-                            auto* shown = coins.add_component<engine::TextMesh>();
-                            shown->anchored_position = text->anchored_position;
-                            shown->size = spec.text_size;
-                            shown->color = spec.text_color;
-                            return object;
-                          }};
+  return engine::Template{
+      "coin_text",
+      [spec](engine::World& world, engine::SceneObject* parent) -> engine::SceneObject& {
+        auto& object = world.create_object("coin_text", parent);
+        // The hit's own "N$" stays for whoever reads it, fully
+        // transparent: the player sees the coins on the child,
+        // written as the purse writes them.
+        auto* text = object.add_component<engine::TextMesh>();
+        text->anchored_position = {0.0f, spec.text_height};
+        text->size = spec.text_size;
+        text->color = glm::vec4(glm::vec3(spec.text_color), 0.0f);
+        auto& coins = world.create_object(coin_text_shown, &object);
+        auto* shown = coins.add_component<engine::TextMesh>();
+        shown->anchored_position = text->anchored_position;
+        shown->size = spec.text_size;
+        shown->color = spec.text_color;
+        return object;
+      }};
 }
 
 // Sparks on the hit unit; each copy removes itself once played, so a long
 // battle does not pile them up.
 engine::Template hit_effect_template(const HitFeedbackSpec& spec) {
-  return engine::Template{"hit_effect", [spec](engine::World& world, engine::SceneObject* parent)
-                                            -> engine::SceneObject& {
-                            auto& object = world.create_object("hit_effect", parent);
-                            auto* effect = object.add_component<engine::ParticleEffect>();
-                            effect->duration = spec.effect_seconds;
-                            effect->play_on_awake = true;
-                            effect->destroy_when_done = true;
-                            return object;
-                          }};
+  return engine::Template{
+      "hit_effect",
+      [spec](engine::World& world, engine::SceneObject* parent) -> engine::SceneObject& {
+        auto& object = world.create_object("hit_effect", parent);
+        auto* effect = object.add_component<engine::ParticleEffect>();
+        effect->duration = spec.effect_seconds;
+        effect->play_on_awake = true;
+        effect->destroy_when_done = true;
+        return object;
+      }};
 }
 
 engine::SceneObject& add_arrow_mesh(engine::World& world, engine::SceneObject& parent,

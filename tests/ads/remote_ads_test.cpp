@@ -1,8 +1,9 @@
+#include "ads/remote_ads.h"
+
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "ads/remote_ads.h"
 #include "platform/ads.h"
 #include "platform/log.h"
 #include "platform/ui.h"

@@ -16,8 +16,8 @@
 #include "platform/world.h"
 #include "rating/rate_box_ui.h"
 #include "scenes/scenes.h"
-#include "support/remote_server.h"
 #include "support/process.h"
+#include "support/remote_server.h"
 #include "support/test_world.h"
 
 namespace {

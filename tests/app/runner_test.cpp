@@ -27,7 +27,8 @@ int stored_key_count(const std::filesystem::path& db_path) {
   int count = -1;
   if (sqlite3_open_v2(db_path.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM prefs", -1, &statement, nullptr) == SQLITE_OK &&
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM prefs", -1, &statement, nullptr) ==
+            SQLITE_OK &&
         sqlite3_step(statement) == SQLITE_ROW) {
       count = sqlite3_column_int(statement, 0);
     }
@@ -206,7 +207,7 @@ TEST(HeadlessRunner, ScriptedKeyActsInTheGameWhileTheDeveloperKeysAreOn) {
     const std::string script = (dir.path() / "rich.txt").string();
     std::ofstream(script) << "# the developer key U fills the purse\nwait 2\nkey U\nwait 2\n";
     std::vector<std::string> args = {"--headless", "--data-dir", dir.str(), "--set",
-                                     no_server(), "--script", script};
+                                     no_server(),  "--script",   script};
     args.insert(args.end(), row.extra.begin(), row.extra.end());
     const auto run = run_program(game_program(), args);
     ASSERT_EQ(run.exit_code, 0) << run.output;

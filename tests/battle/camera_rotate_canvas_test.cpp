@@ -1,6 +1,7 @@
+#include "battle/camera_rotate_canvas.h"
+
 #include <gtest/gtest.h>
 
-#include "battle/camera_rotate_canvas.h"
 #include "platform/camera.h"
 #include "platform/world.h"
 #include "support/test_world.h"

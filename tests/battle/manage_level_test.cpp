@@ -1,7 +1,8 @@
+#include "battle/manage_level.h"
+
 #include <gtest/gtest.h>
 
 #include "battle/enemies.h"
-#include "battle/manage_level.h"
 #include "battle/monster.h"
 #include "battle/warrior.h"
 #include "platform/ads.h"
@@ -14,21 +15,21 @@ namespace {
 // the order given ("archer", "melee", "rock", or "rock+melee" for a rock
 // with a melee unit below it).
 engine::Template level_template(std::vector<std::string> children) {
-  return engine::Template{"level", [children](engine::World& w, engine::SceneObject* parent)
-                                       -> engine::SceneObject& {
-    auto& root = w.create_object("level", parent);
-    root.add_component<game::ManageLevel>();
-    int n = 0;
-    for (const std::string& kind : children) {
-      auto& child = w.create_object(kind + "_" + std::to_string(n++), &root);
-      if (kind == "archer") child.add_component<game::Warrior>();
-      if (kind == "melee") child.add_component<game::Monster>();
-      if (kind == "rock+melee") {
-        w.create_object("hidden_melee", &child).add_component<game::Monster>();
-      }
-    }
-    return root;
-  }};
+  return engine::Template{
+      "level", [children](engine::World& w, engine::SceneObject* parent) -> engine::SceneObject& {
+        auto& root = w.create_object("level", parent);
+        root.add_component<game::ManageLevel>();
+        int n = 0;
+        for (const std::string& kind : children) {
+          auto& child = w.create_object(kind + "_" + std::to_string(n++), &root);
+          if (kind == "archer") child.add_component<game::Warrior>();
+          if (kind == "melee") child.add_component<game::Monster>();
+          if (kind == "rock+melee") {
+            w.create_object("hidden_melee", &child).add_component<game::Monster>();
+          }
+        }
+        return root;
+      }};
 }
 
 class ManageLevelTest : public ::testing::Test {

@@ -1,9 +1,10 @@
+#include "battle/monster.h"
+
 #include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "battle/monster.h"
 #include "battle/warrior.h"
 #include "board/game_controller.h"
 #include "interface/ui_manager.h"
@@ -72,7 +73,10 @@ TEST(MeleeReach, BelowTwoUnitsOfPathTheUnitFights) {
   const struct {
     float remaining;
     bool fights;
-  } cases[] = {{1.99f, true}, {2.0f, false}, {0.0f, true}, {2.01f, false},
+  } cases[] = {{1.99f, true},
+               {2.0f, false},
+               {0.0f, true},
+               {2.01f, false},
                {std::numeric_limits<float>::infinity(), false}};
   for (const auto& c : cases) {
     EXPECT_EQ(game::Monster::within_reach(c.remaining), c.fights) << c.remaining;
@@ -85,7 +89,8 @@ TEST_F(MeleeUnit, HitsOnePauseAfterArrivalAndEveryPauseAfterThat) {
   game::Monster& foe = *enemies_of(*world).list_active_monsters.at(0);
   engine::clear_log();
   ASSERT_TRUE(game::start_fight(*world));
-  ASSERT_TRUE(step_until(*world, [&] { return attacker.fight; }, 5.0));
+  ASSERT_TRUE(step_until(
+      *world, [&] { return attacker.fight; }, 5.0));
   const double arrived = world->time();
   EXPECT_EQ(attacker.current_anim, "hit");
   EXPECT_FALSE(attacker.agent->enabled()) << "a fighting unit stands";
@@ -206,20 +211,21 @@ TEST_F(MeleeUnit, OnlyPlayerBlowsOnMeleeUnitsPay) {
 
 TEST_F(MeleeUnit, AfterTheLastMeleeFoeItGoesForTheArchersThenStops) {
   data.units.monster.levels.at(0).health = 10;
-  auto world = battle({enemy_monster(1, next_to_cell_2, "dummy"),
-                       enemy_warrior(1, {3.0f, 0.0f, 6.0f}, "bowman")});
+  auto world = battle(
+      {enemy_monster(1, next_to_cell_2, "dummy"), enemy_warrior(1, {3.0f, 0.0f, 6.0f}, "bowman")});
   game::Monster& attacker = player_unit(*world);
   game::Warrior& archer = *enemies_of(*world).list_active_warriors.at(0);
   ASSERT_TRUE(game::start_fight(*world));
-  ASSERT_TRUE(step_until(*world, [&] { return enemies_of(*world).list_active_monsters.empty(); },
-                         5.0));
+  ASSERT_TRUE(step_until(
+      *world, [&] { return enemies_of(*world).list_active_monsters.empty(); }, 5.0));
   EXPECT_EQ(attacker.target.get(), &archer.object());
   EXPECT_FALSE(attacker.fight);
   EXPECT_TRUE(attacker.agent->has_path());
   EXPECT_EQ(attacker.current_anim, "run");
 
   engine::clear_log();
-  ASSERT_TRUE(step_until(*world, [&] { return !archer.active; }, 30.0));
+  ASSERT_TRUE(step_until(
+      *world, [&] { return !archer.active; }, 30.0));
   world->step();
   EXPECT_EQ(engine::log_count("you win"), 1);
   EXPECT_GE(engine::log_count("finish"), 1) << "no foe is left to chase";

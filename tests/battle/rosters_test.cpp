@@ -207,7 +207,8 @@ TEST_F(Rosters, TheBoardsRosterFollowsMovesAndMergesInPlace) {
   auto& list = players->list_active_monsters;
   ASSERT_EQ(list.size(), 4u);
   const std::vector<engine::Ref<game::Monster>> before = list;
-  game::Monster* outsider = testing_support::cell(*world, 9).list_dinosaurs[0]->get_component<game::Monster>();
+  game::Monster* outsider =
+      testing_support::cell(*world, 9).list_dinosaurs[0]->get_component<game::Monster>();
 
   engine::clear_log();
   players->remove_from_list_monster(outsider);

@@ -73,10 +73,18 @@ TEST_F(Units, SettingADestinationSendsTheUnitRunningToItsTarget) {
 
 TEST_F(Units, EnemyMeleeUnitsAreRaisedByTheLevelCodeInTheirName) {
   const std::pair<const char*, float> codes[] = {
-      {"enemy_monster_01_a", 0.45f}, {"enemy_monster_02_a", 1.53f}, {"enemy_monster_03_a", 1.47f},
-      {"enemy_monster_04_a", 1.7f},  {"enemy_monster_05_a", 1.84f}, {"enemy_monster_06_a", 2.2f},
-      {"enemy_monster_07_a", 2.1f},  {"enemy_monster_08_a", 1.35f}, {"enemy_monster_09_a", 1.35f},
-      {"enemy_monster_10_a", 0.0f},  {"chief", 0.0f},               {"x0109", 0.45f},
+      {"enemy_monster_01_a", 0.45f},
+      {"enemy_monster_02_a", 1.53f},
+      {"enemy_monster_03_a", 1.47f},
+      {"enemy_monster_04_a", 1.7f},
+      {"enemy_monster_05_a", 1.84f},
+      {"enemy_monster_06_a", 2.2f},
+      {"enemy_monster_07_a", 2.1f},
+      {"enemy_monster_08_a", 1.35f},
+      {"enemy_monster_09_a", 1.35f},
+      {"enemy_monster_10_a", 0.0f},
+      {"chief", 0.0f},
+      {"x0109", 0.45f},
   };
   game::LevelSceneData data = testing_support::shipped_level_data();
   game::LevelSpec level{"level_1", glm::vec3(0.0f), {}};

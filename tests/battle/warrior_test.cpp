@@ -1,3 +1,5 @@
+#include "battle/warrior.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -6,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "battle/monster.h"
-#include "battle/warrior.h"
 #include "battle/weapon.h"
 #include "platform/audio.h"
 #include "platform/log.h"
@@ -96,7 +97,8 @@ TEST_F(Archer, AnArrowWhoseTurnComesAgainInFlightIsReaimed) {
   EXPECT_EQ(arrow.enemy.get(), &second.object());
   EXPECT_EQ(arrow.damage, 7);
   EXPECT_EQ(arrow.object().position(), midway) << "it flies on from where it is";
-  ASSERT_TRUE(step_until(*world, [&] { return !arrow.is_active; }, 2.0));
+  ASSERT_TRUE(step_until(
+      *world, [&] { return !arrow.is_active; }, 2.0));
   EXPECT_EQ(second.health, 10000 - 7);
   EXPECT_EQ(first.health, 10000);
 }
@@ -115,14 +117,16 @@ TEST_F(Archer, ShootsMeleeUnitsWhileOneLivesThenArchers) {
                         {players.list_active_warriors.at(0).get(), &enemies.list_active_monsters}};
   for (const Side& side : sides) {
     SCOPED_TRACE(side.shooter->is_enemy ? "enemy archer" : "player archer");
-    game::Weapon& arrow = weapon(*side.shooter, static_cast<std::size_t>(side.shooter->current_arrow_index));
+    game::Weapon& arrow =
+        weapon(*side.shooter, static_cast<std::size_t>(side.shooter->current_arrow_index));
     side.shooter->OnAttack();
     ASSERT_TRUE(arrow.enemy);
     EXPECT_NE(arrow.enemy->get_component<game::Monster>(), nullptr);
     EXPECT_NE(side.shooter->target->get_component<game::Monster>(), nullptr);
     EXPECT_EQ(arrow.is_enemy, side.shooter->is_enemy);
     side.melee->clear();
-    game::Weapon& next = weapon(*side.shooter, static_cast<std::size_t>(side.shooter->current_arrow_index));
+    game::Weapon& next =
+        weapon(*side.shooter, static_cast<std::size_t>(side.shooter->current_arrow_index));
     side.shooter->OnAttack();
     ASSERT_TRUE(next.enemy);
     EXPECT_NE(next.enemy->get_component<game::Warrior>(), nullptr);
@@ -130,8 +134,8 @@ TEST_F(Archer, ShootsMeleeUnitsWhileOneLivesThenArchers) {
 }
 
 TEST_F(Archer, WithNobodyLeftToShootPlayerArchersPoseAndEnemyArchersOnlySaySo) {
-  auto world = battle({enemy_warrior(1, {0.0f, 0.0f, 10.0f}, "foe_archer")},
-                      {{11, 0, 1}, {12, 0, 1}});
+  auto world =
+      battle({enemy_warrior(1, {0.0f, 0.0f, 10.0f}, "foe_archer")}, {{11, 0, 1}, {12, 0, 1}});
   game::Players& players = players_of(*world);
   game::Enemies& enemies = enemies_of(*world);
   game::Warrior& foe = *enemies.list_active_warriors.at(0);
@@ -141,7 +145,8 @@ TEST_F(Archer, WithNobodyLeftToShootPlayerArchersPoseAndEnemyArchersOnlySaySo) {
   enemies.list_active_warriors.clear();
   players.list_active_warriors.at(0)->OnAttack();
   EXPECT_EQ(engine::log_count("finish game, warrior -> player"), 1);
-  for (const auto& archer : players.list_active_warriors) EXPECT_EQ(archer->last_animation(), "win");
+  for (const auto& archer : players.list_active_warriors)
+    EXPECT_EQ(archer->last_animation(), "win");
   EXPECT_EQ(audio.play_count("arrow"), 1) << "the release sounds anyway";
 
   const auto saved = players.list_active_warriors;

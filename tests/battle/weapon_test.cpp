@@ -1,10 +1,11 @@
+#include "battle/weapon.h"
+
 #include <algorithm>
 
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
 #include "battle/monster.h"
-#include "battle/weapon.h"
 #include "board/game_controller.h"
 #include "interface/ui_manager.h"
 #include "platform/log.h"
@@ -30,9 +31,9 @@ class Arrow : public ::testing::Test {
   void SetUp() override {
     engine::set_log_echo(false);
     engine::clear_log();
-    game::LevelSceneData data = testing_support::one_level_data(
-        {enemy_monster(1, {0.0f, 0.0f, 7.0f}, "victim"),
-         enemy_monster(1, {3.0f, 0.0f, 9.0f}, "bystander")});
+    game::LevelSceneData data =
+        testing_support::one_level_data({enemy_monster(1, {0.0f, 0.0f, 7.0f}, "victim"),
+                                         enemy_monster(1, {3.0f, 0.0f, 9.0f}, "bystander")});
     data.units.monster.levels.at(0).health = 100;
     world = testing_support::make_battle_world(dir.str(), data, {});
     victim = enemies_of(*world).list_active_monsters.at(0).get();
@@ -91,7 +92,8 @@ TEST_F(Arrow, APlayerArrowPaysEvenWhenItsVictimFellOnTheWay) {
     launch(c.by_enemy);
     world->run_frames(3);
     if (c.dead_on_arrival) victim->active = false;
-    ASSERT_TRUE(step_until(*world, [&] { return !arrow->is_active; }, 1.0));
+    ASSERT_TRUE(step_until(
+        *world, [&] { return !arrow->is_active; }, 1.0));
     coins += c.paid;
     total += c.paid;
     EXPECT_EQ(game::GameManager::instance->getcoin(), coins);
@@ -181,7 +183,8 @@ TEST_F(Arrow, AVictimThatIsNoUnitOnlyEndsTheFlight) {
   auto& rock = world->create_object("rock");
   rock.set_position({2.0f, 0.0f, 2.0f});
   launch(false, &rock);
-  ASSERT_TRUE(step_until(*world, [&] { return !arrow->is_active; }, 1.0));
+  ASSERT_TRUE(step_until(
+      *world, [&] { return !arrow->is_active; }, 1.0));
   EXPECT_EQ(arrow->object().position(), launch_point);
   EXPECT_EQ(level_coins(), 0);
   EXPECT_EQ(engine::log_count("coins"), 0);

@@ -1,9 +1,10 @@
+#include "board/cadre.h"
+
 #include <gtest/gtest.h>
 
 #include "battle/monster.h"
 #include "battle/players.h"
 #include "battle/warrior.h"
-#include "board/cadre.h"
 #include "platform/log.h"
 #include "support/level_world.h"
 #include "support/test_world.h"

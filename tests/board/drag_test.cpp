@@ -237,8 +237,8 @@ TEST_F(Drag, ReleasingOffTheBoardLandsOnTheLastAcceptedCell) {
 TEST_F(Drag, TheFirstVibrationComesOnEnteringASecondAcceptableCell) {
   const int start = pulses();
   testing_support::press_at(*world, at(2));
-  testing_support::move_to(*world, screen_point(*world, cell(*world, 2).pos->position() +
-                                                            glm::vec3(0.4f, 0, 0)));
+  testing_support::move_to(
+      *world, screen_point(*world, cell(*world, 2).pos->position() + glm::vec3(0.4f, 0, 0)));
   EXPECT_EQ(pulses(), start) << "pressing and moving within the home cell";
   testing_support::move_to(*world, at(3));
   EXPECT_EQ(pulses(), start + 1);

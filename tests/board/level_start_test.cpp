@@ -93,8 +93,8 @@ TEST_F(LevelStart, EverySaveLogsEachLevelOneMeleeCell) {
 TEST_F(LevelStart, ABoardOfMoreThanFifteenCellsStartsItsExtraCellsFree) {
   game::LevelSceneData data = testing_support::shipped_level_data();
   for (int i = 15; i < 17; ++i) {
-    data.board.cells.push_back(
-        game::CellSpec{"cadre_" + std::to_string(i), glm::vec3(-2.0f + 4.0f * (i - 15), 0.05f, -8), {}});
+    data.board.cells.push_back(game::CellSpec{
+        "cadre_" + std::to_string(i), glm::vec3(-2.0f + 4.0f * (i - 15), 0.05f, -8), {}});
   }
   auto world = testing_support::make_level_world(dir.str(), data);
   ASSERT_EQ(board_of(*world).list_cadres.size(), 17u);
@@ -157,9 +157,9 @@ TEST_F(LevelStart, LevelsPastTheLastTemplateGoRoundTheLastTen) {
     std::size_t expected;
   };
   const Row rows[] = {
-      {0, 15, 0},   {14, 15, 14}, {15, 15, 5},  {16, 15, 6},  {24, 15, 14},
-      {25, 15, 5},  {10, 10, 0},  {23, 10, 3},  {3, 4, 3},    {4, 4, 0},
-      {9, 4, 1},    {0, 1, 0},    {7, 1, 0},    {-3, 15, 0},  {2147483647, 15, 7},
+      {0, 15, 0},  {14, 15, 14}, {15, 15, 5}, {16, 15, 6}, {24, 15, 14},
+      {25, 15, 5}, {10, 10, 0},  {23, 10, 3}, {3, 4, 3},   {4, 4, 0},
+      {9, 4, 1},   {0, 1, 0},    {7, 1, 0},   {-3, 15, 0}, {2147483647, 15, 7},
   };
   for (const auto& r : rows) {
     EXPECT_EQ(game::GameController::template_index_for_level(r.level, r.templates), r.expected)

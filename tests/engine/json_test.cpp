@@ -1,3 +1,5 @@
+#include "platform/json.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -5,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/json.h"
 #include "support/test_world.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include "platform/prefs.h"
 
 #include <algorithm>
 #include <climits>
@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include "platform/log.h"
-#include "platform/prefs.h"
 #include "platform/world.h"
 #include "support/test_world.h"
 
@@ -30,7 +30,8 @@ using testing_support::TempDir;
 class RawFile {
  public:
   explicit RawFile(const fs::path& path) {
-    if (sqlite3_open(path.string().c_str(), &db_) != SQLITE_OK) ADD_FAILURE() << sqlite3_errmsg(db_);
+    if (sqlite3_open(path.string().c_str(), &db_) != SQLITE_OK)
+      ADD_FAILURE() << sqlite3_errmsg(db_);
     sqlite3_busy_timeout(db_, 1000);
   }
   RawFile(const RawFile&) = delete;
@@ -48,8 +49,8 @@ class RawFile {
   // "kind:value" of a key as the file holds it, or nothing.
   [[nodiscard]] std::optional<std::string> row(const std::string& key) {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT kind || ':' || quote(value) FROM prefs WHERE key = ?1",
-                           -1, &statement, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db_, "SELECT kind || ':' || quote(value) FROM prefs WHERE key = ?1", -1,
+                           &statement, nullptr) != SQLITE_OK) {
       return std::nullopt;
     }
     sqlite3_bind_text64(statement, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8);

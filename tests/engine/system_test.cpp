@@ -1,10 +1,11 @@
+#include "platform/system.h"
+
 #include <ctime>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/log.h"
-#include "platform/system.h"
 #include "platform/world.h"
 
 namespace {
@@ -47,9 +48,11 @@ namespace {
 
 TEST(Settings, AddressesFollowTheContentServerUnlessGivenOneByOne) {
   engine::Settings settings;
-  EXPECT_EQ(settings.address("remote.config_url", "/config.json"), "http://127.0.0.1:8765/config.json");
+  EXPECT_EQ(settings.address("remote.config_url", "/config.json"),
+            "http://127.0.0.1:8765/config.json");
   settings.set("remote.base_url", "http://127.0.0.1:40123/");
-  EXPECT_EQ(settings.address("remote.config_url", "/config.json"), "http://127.0.0.1:40123/config.json");
+  EXPECT_EQ(settings.address("remote.config_url", "/config.json"),
+            "http://127.0.0.1:40123/config.json");
   settings.set("remote.config_url", "");
   EXPECT_EQ(settings.address("remote.config_url", "/config.json"), "");
 }

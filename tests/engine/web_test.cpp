@@ -1,11 +1,5 @@
 #include "platform/web.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -13,7 +7,12 @@
 #include <optional>
 #include <string>
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "platform/object.h"
 #include "platform/routine.h"
@@ -53,7 +52,8 @@ class WebTest : public ::testing::Test {
   LoopbackServer server;
 
   std::shared_ptr<WebRequest> finish(std::shared_ptr<WebRequest> request) {
-    EXPECT_TRUE(testing_support::step_until(world, [&] { return request->done(); }, 5s))
+    EXPECT_TRUE(testing_support::step_until(
+        world, [&] { return request->done(); }, 5s))
         << request->url();
     return request;
   }
@@ -103,7 +103,8 @@ TEST_F(WebTest, SlowServerFailsAtTheTimeOutSetting) {
   server.route("/slow", LoopbackServer::slow(8s));
   const auto sent = std::chrono::steady_clock::now();
   auto request = web.get(server.url("/slow"));
-  ASSERT_TRUE(testing_support::step_until(world, [&] { return request->done(); }, 4s));
+  ASSERT_TRUE(testing_support::step_until(
+      world, [&] { return request->done(); }, 4s));
   EXPECT_LT(std::chrono::steady_clock::now() - sent, 4s);
   EXPECT_TRUE(request->failed());
   EXPECT_NE(request->error().find("timed out"), std::string::npos) << request->error();
@@ -121,7 +122,8 @@ TEST(WebTimeOut, UnderAMillisecondStillTimesOut) {
   server.route("/silent", LoopbackServer::slow(8s));
 
   auto request = web.get(server.url("/silent"));
-  ASSERT_TRUE(testing_support::step_until(world, [&] { return request->done(); }, 2s));
+  ASSERT_TRUE(testing_support::step_until(
+      world, [&] { return request->done(); }, 2s));
   EXPECT_TRUE(request->failed());
   EXPECT_NE(request->error().find("timed out"), std::string::npos) << request->error();
   const auto blocking = web.fetch_blocking(server.url("/silent"));
@@ -277,7 +279,8 @@ TEST_F(WebTest, RoutineResumesInTheFrameItsRequestIsDelivered) {
     fetcher->await_object = await_object;
     world.step();
     ASSERT_TRUE(fetcher->request);
-    ASSERT_TRUE(testing_support::step_until(world, [&] { return fetcher->request->done(); }, 5s));
+    ASSERT_TRUE(testing_support::step_until(
+        world, [&] { return fetcher->request->done(); }, 5s));
     // Delivered at step 2 and resumed at step 5 of the same frame.
     ASSERT_TRUE(fetcher->received.has_value());
     EXPECT_EQ(*fetcher->received, "payload");
@@ -293,7 +296,8 @@ TEST_F(WebTest, RoutineOfADestroyedObjectIsNotResumed) {
   world.step();
   auto request = fetcher->request;
   world.destroy(&object);
-  ASSERT_TRUE(testing_support::step_until(world, [&] { return request->done(); }, 5s));
+  ASSERT_TRUE(testing_support::step_until(
+      world, [&] { return request->done(); }, 5s));
   world.run_frames(3);
   EXPECT_EQ(request->text(), "late");
 }
@@ -382,11 +386,16 @@ TEST_F(RemoteServerTest, NothingOutsideTheFolderIsServed) {
   RemoteServerProcess tool(root.string());
   ASSERT_GT(tool.port(), 0);
   const std::string lines[] = {
-      "GET /../secret.txt HTTP/1.1",       "GET /%2e%2e/secret.txt HTTP/1.1",
-      "GET /pictures/../../secret.txt HTTP/1.1", "GET //etc/passwd HTTP/1.1",
-      "GET /outside/secret.txt HTTP/1.1",  "GET /secret-link.txt HTTP/1.1",
-      "GET /.. HTTP/1.1",                  "GET /%00 HTTP/1.1",
-      "GET secret.txt HTTP/1.1",           "POST /config.json HTTP/1.1",
+      "GET /../secret.txt HTTP/1.1",
+      "GET /%2e%2e/secret.txt HTTP/1.1",
+      "GET /pictures/../../secret.txt HTTP/1.1",
+      "GET //etc/passwd HTTP/1.1",
+      "GET /outside/secret.txt HTTP/1.1",
+      "GET /secret-link.txt HTTP/1.1",
+      "GET /.. HTTP/1.1",
+      "GET /%00 HTTP/1.1",
+      "GET secret.txt HTTP/1.1",
+      "POST /config.json HTTP/1.1",
       "GET /" + std::string(10000, 'a') + " HTTP/1.1",
   };
   for (const std::string& line : lines) {

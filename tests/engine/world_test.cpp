@@ -243,7 +243,8 @@ TEST_F(WorldTest, ComponentAddedAtRunTimeWakesAtOnceAndStartsNextFrame) {
   o.add_component<Recorder>(journal, "added");
   EXPECT_EQ(journal.entries, (std::vector<std::string>{"added.awake"}));
   world.step();
-  EXPECT_EQ(journal.entries, (std::vector<std::string>{"added.awake", "added.start", "added.update"}));
+  EXPECT_EQ(journal.entries,
+            (std::vector<std::string>{"added.awake", "added.start", "added.update"}));
 }
 
 TEST_F(WorldTest, LookupsFindTheSingleComponentOfAType) {

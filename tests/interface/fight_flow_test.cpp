@@ -186,8 +186,8 @@ TEST_F(FightFlow, WithNoVideoReadyAClaimShowsTheMessageAndLaterPressesWaitForIt)
   ASSERT_TRUE(click(*world, "button_Claim"));
   ASSERT_TRUE(click(*world, "button_Claim"));
   EXPECT_EQ(engine::log_count("reward video not available"), 1);
-  engine::SceneObject* message = game::BuiltUi::find_in(*world->find_object("winpanel"),
-                                                        "msg_reward_video");
+  engine::SceneObject* message =
+      game::BuiltUi::find_in(*world->find_object("winpanel"), "msg_reward_video");
   ASSERT_NE(message, nullptr);
   EXPECT_TRUE(message->active_in_hierarchy());
   world->run_seconds(1.5);

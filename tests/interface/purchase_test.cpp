@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ads.h"
-#include "platform/log.h"
 #include "interface/ui_manager.h"
+#include "platform/ads.h"
 #include "platform/audio.h"
+#include "platform/log.h"
 #include "progress/game_manager.h"
 #include "support/level_world.h"
 #include "support/test_world.h"
@@ -69,7 +69,8 @@ TEST_F(Purchase, BuyingWithCoinsTakesThePriceRaisesItAndSwitchesShortKindsToAdve
   EXPECT_EQ(store().get_actual_coin_monster(), 260);
   EXPECT_EQ(label_text(*world, "txt_mmoney"), "168");
   EXPECT_EQ(label_text(*world, "txt_coin_monster"), "260");
-  EXPECT_EQ(testing_support::board_state(*world)[static_cast<std::size_t>(first_free)].monster_type, 1);
+  EXPECT_EQ(testing_support::board_state(*world)[static_cast<std::size_t>(first_free)].monster_type,
+            1);
   EXPECT_EQ(store().get_save_monster(first_free), 1) << "the board is stored at once";
   EXPECT_EQ(pulses(*world), pulses_before + 1);
   EXPECT_EQ(plays(*world, "deploy"), 1);
@@ -101,7 +102,9 @@ TEST_F(Purchase, ARewardedVideoPlacesTheUnitWhetherWatchedOrClosedEarly) {
   ASSERT_TRUE(click(*world, "ad_video_close"));
   world->step();
   EXPECT_EQ(engine::log_count("Closed rewarded from: CadreAds -> Completed True"), 1);
-  EXPECT_EQ(testing_support::board_state(*world)[static_cast<std::size_t>(free_before[0])].monster_type, 1);
+  EXPECT_EQ(
+      testing_support::board_state(*world)[static_cast<std::size_t>(free_before[0])].monster_type,
+      1);
   EXPECT_EQ(store().get_save_monster(free_before[0]), 1);
 
   // Skipped at once: the archer still comes.
@@ -110,7 +113,9 @@ TEST_F(Purchase, ARewardedVideoPlacesTheUnitWhetherWatchedOrClosedEarly) {
   ASSERT_TRUE(click(*world, "ad_video_close"));
   world->step();
   EXPECT_EQ(engine::log_count("Closed rewarded from: CadreAds -> Completed False"), 1);
-  EXPECT_EQ(testing_support::board_state(*world)[static_cast<std::size_t>(free_before[1])].warrior_type, 1);
+  EXPECT_EQ(
+      testing_support::board_state(*world)[static_cast<std::size_t>(free_before[1])].warrior_type,
+      1);
   EXPECT_EQ(store().get_save_warrior(free_before[1]), 1);
 
   // Adverts cost nothing.
@@ -129,7 +134,9 @@ TEST_F(Purchase, AVideoThatClosesAfterItsLevelWasLeftStillGrantsTheUnitOnTheBoar
   ASSERT_TRUE(click(*world, "ad_video_close"));
   world->step();
   // The watched video is not lost: the new level's board gets the unit and keeps it.
-  EXPECT_EQ(testing_support::board_state(*world)[static_cast<std::size_t>(free_before[0])].monster_type, 1);
+  EXPECT_EQ(
+      testing_support::board_state(*world)[static_cast<std::size_t>(free_before[0])].monster_type,
+      1);
   EXPECT_EQ(store().get_save_monster(free_before[0]), 1);
 }
 

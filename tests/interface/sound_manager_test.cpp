@@ -1,6 +1,7 @@
+#include "interface/sound_manager.h"
+
 #include <gtest/gtest.h>
 
-#include "interface/sound_manager.h"
 #include "platform/audio.h"
 #include "platform/log.h"
 #include "platform/synth.h"

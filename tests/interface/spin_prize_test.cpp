@@ -1,8 +1,9 @@
+#include "interface/spin_prize.h"
+
 #include <algorithm>
 
 #include <gtest/gtest.h>
 
-#include "interface/spin_prize.h"
 #include "platform/ui.h"
 #include "support/test_world.h"
 
@@ -34,10 +35,20 @@ TEST_F(Wheel, ThePointersZoneGivesTheMultiplierAndOutsideEveryZoneTheLastOneStay
   const struct {
     float x;
     int multi;
-  } rows[] = {{-250.0f, 2}, {-160.5f, 2}, {-160.0f, 3}, {-52.1f, 3}, {-52.0f, 5}, {0.0f, 5},
-              {56.9f, 5},   {57.0f, 4},   {164.9f, 4},  {165.0f, 2}, {249.9f, 2},
+  } rows[] = {{-250.0f, 2},
+              {-160.5f, 2},
+              {-160.0f, 3},
+              {-52.1f, 3},
+              {-52.0f, 5},
+              {0.0f, 5},
+              {56.9f, 5},
+              {57.0f, 4},
+              {164.9f, 4},
+              {165.0f, 2},
+              {249.9f, 2},
               // No zone: the previous value stays.
-              {250.0f, 2},  {-250.5f, 2}};
+              {250.0f, 2},
+              {-250.5f, 2}};
   wheel->active = false;  // the pointer stays where it is put
   for (const auto& row : rows) {
     wheel->arrow->anchored_position.x = row.x;

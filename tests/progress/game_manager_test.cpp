@@ -1,3 +1,5 @@
+#include "progress/game_manager.h"
+
 #include <climits>
 #include <map>
 #include <string>
@@ -10,7 +12,6 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/world.h"
-#include "progress/game_manager.h"
 #include "scenes/scenes.h"
 #include "support/test_world.h"
 
@@ -19,7 +20,7 @@ namespace {
 using game::GameManager;
 
 const std::map<std::string, int> first_run_ints = {
-    {"level_general", 0}, {"firsttime_genaral", 0}, {"coin", 0},        {"count_warrior", 1},
+    {"level_general", 0}, {"firsttime_genaral", 0}, {"coin", 0},         {"count_warrior", 1},
     {"count_monster", 1}, {"coin_warrior", 4},      {"coin_monster", 4}, {"sound", 1},
     {"vibration", 1}};
 

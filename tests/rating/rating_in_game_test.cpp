@@ -12,8 +12,8 @@
 #include "rating/rate_box.h"
 #include "rating/rate_box_ui.h"
 #include "scenes/scenes.h"
-#include "support/remote_server.h"
 #include "support/process.h"
+#include "support/remote_server.h"
 #include "support/test_world.h"
 #include "support/ui_clicks.h"
 

@@ -13,12 +13,15 @@
 
 namespace {
 
-void write(const std::filesystem::path& path, const std::string& text) { std::ofstream(path) << text; }
+void write(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path) << text;
+}
 
 TEST(LevelData, TheShippedDataDescribesTheWholeLevelScene) {
   const game::LevelSceneData data = testing_support::shipped_level_data();
   ASSERT_EQ(data.board.cells.size(), 15u);
-  for (std::size_t i = 0; i < 15; ++i) EXPECT_EQ(data.board.cells[i].name, "cadre_" + std::to_string(i));
+  for (std::size_t i = 0; i < 15; ++i)
+    EXPECT_EQ(data.board.cells[i].name, "cadre_" + std::to_string(i));
   EXPECT_EQ(data.units.monster.levels.size(), 10u);
   EXPECT_GE(data.units.warrior.levels.size(), 9u);
   EXPECT_GE(data.levels.size(), 10u);

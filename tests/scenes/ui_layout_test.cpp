@@ -1,3 +1,5 @@
+#include "scenes/ui_layout.h"
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -10,7 +12,6 @@
 #include "platform/prefs.h"
 #include "platform/ui.h"
 #include "scenes/scenes.h"
-#include "scenes/ui_layout.h"
 #include "support/level_world.h"
 #include "support/pointer.h"
 #include "support/test_world.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr float min_touch = 44.0f;    // points
+constexpr float min_touch = 44.0f;     // points
 constexpr float banner_strip = 50.0f;  // points kept free at the bottom
 
 int layout_complaints() {
@@ -38,12 +39,11 @@ TEST(UiLayout, TheShippedLayoutBuildsEveryPartAndBindsEveryButton) {
     EXPECT_EQ(line.find("nothing bound"), std::string::npos) << line;
   }
   game::UiManager& ui = *game::UiManager::instance;
-  for (const auto* field : {&ui.card_panel, &ui.ingame, &ui.winpanel, &ui.lose_panel,
-                            &ui.game_control, &ui.btn_retr, &ui.btn_cadre, &ui.btn_setting,
-                            &ui.setting_panel, &ui.btn_warrior_ads, &ui.btn_warrior_,
-                            &ui.btn_monster_ads, &ui.btn_monster_, &ui.scroll_monster,
-                            &ui.scroll_warrior, &ui.msg_reward_video,
-                            &ui.new_character_monster_panel, &ui.new_character_warrior_panel}) {
+  for (const auto* field :
+       {&ui.card_panel, &ui.ingame, &ui.winpanel, &ui.lose_panel, &ui.game_control, &ui.btn_retr,
+        &ui.btn_cadre, &ui.btn_setting, &ui.setting_panel, &ui.btn_warrior_ads, &ui.btn_warrior_,
+        &ui.btn_monster_ads, &ui.btn_monster_, &ui.scroll_monster, &ui.scroll_warrior,
+        &ui.msg_reward_video, &ui.new_character_monster_panel, &ui.new_character_warrior_panel}) {
     EXPECT_TRUE(*field);
   }
   // Objects are named after the fields that hold them.
@@ -65,8 +65,8 @@ TEST(UiLayout, EveryButtonIsAFingerWideAndThePlayControlsSitUnderTheBoardAboveTh
       board_bottom = std::min(board_bottom, (world->screen_size().y - s.y) / scale);
     }
   }
-  const char* play_controls[] = {"btn_monster_", "btn_monster_ads", "btn_warrior_",
-                                 "btn_warrior_ads", "btn_fight", "btn_retr"};
+  const char* play_controls[] = {"btn_monster_",    "btn_monster_ads", "btn_warrior_",
+                                 "btn_warrior_ads", "btn_fight",       "btn_retr"};
   for (const char* name : play_controls) {
     engine::SceneObject* button = world->find_object(name);
     ASSERT_NE(button, nullptr) << name;
@@ -98,8 +98,8 @@ TEST(UiLayout, EveryButtonIsAFingerWideAndThePlayControlsSitUnderTheBoardAboveTh
   for (const char* name :
        {"btn_setting", "btn_open_card_panel", "btn_retr", "btn_monster_", "btn_monster_ads",
         "btn_warrior_", "btn_warrior_ads", "btn_fight", "button_Claim", "no_thanks_btn",
-        "btn_retry", "btn_show_monsters", "btn_show_warriors", "btn_close_card_panel",
-        "btn_sound", "btn_vibration", "btn_close", "btn_close_new_character_monster_panel",
+        "btn_retry", "btn_show_monsters", "btn_show_warriors", "btn_close_card_panel", "btn_sound",
+        "btn_vibration", "btn_close", "btn_close_new_character_monster_panel",
         "btn_close_new_character_warrior_panel"}) {
     EXPECT_EQ(buttons.count(name), 1u) << name;
   }

@@ -1,15 +1,15 @@
 #include "support/loopback_server.h"
 
+#include <cerrno>
+#include <sstream>
+#include <stdexcept>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <sstream>
-#include <stdexcept>
 
 #include "platform/world.h"
 
@@ -23,17 +23,28 @@ constexpr auto kReadTimeout = std::chrono::seconds(5);
 
 std::string reason(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 299: return "Unusual";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 204:
+      return "No Content";
+    case 299:
+      return "Unusual";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 400:
+      return "Bad Request";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 500:
+      return "Internal Server Error";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Status";
   }
 }
 
@@ -61,8 +72,7 @@ LoopbackServer::Response LoopbackServer::text(std::string body, int status,
   return response;
 }
 
-LoopbackServer::Response LoopbackServer::slow(std::chrono::milliseconds delay,
-                                              std::string body) {
+LoopbackServer::Response LoopbackServer::slow(std::chrono::milliseconds delay, std::string body) {
   Response response = text(std::move(body));
   response.delay = delay;
   return response;
@@ -220,7 +230,8 @@ void LoopbackServer::serve(int connection) {
   std::string target;
   line >> method >> target;
   if (target.empty() || target.front() != '/') {
-    send_all(connection, "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+    send_all(connection,
+             "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
              stopping_);
     return;
   }
@@ -229,9 +240,8 @@ void LoopbackServer::serve(int connection) {
   if (response.never_answer) return hold_open(connection);
   pause(response.delay);
   if (stopping_) return;
-  std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " +
-                     reason(response.status) + "\r\nContent-Type: " + response.content_type +
-                     "\r\nConnection: close\r\n";
+  std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + reason(response.status) +
+                     "\r\nContent-Type: " + response.content_type + "\r\nConnection: close\r\n";
   for (const auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
   if (response.announce_length) {
     head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";

@@ -42,8 +42,7 @@ class LoopbackServer {
     std::vector<std::pair<std::string, std::string>> headers;
   };
 
-  static Response text(std::string body, int status = 200,
-                       std::string content_type = "text/plain");
+  static Response text(std::string body, int status = 200, std::string content_type = "text/plain");
   static Response slow(std::chrono::milliseconds delay, std::string body = "late");
   static Response closed();
   static Response silent();

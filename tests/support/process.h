@@ -8,8 +8,8 @@
 namespace testing_support {
 
 struct ProcessResult {
-  int exit_code = -1;  // -1 when it did not exit normally
-  std::string output;  // standard output and standard error together
+  int exit_code = -1;      // -1 when it did not exit normally
+  std::string output;      // standard output and standard error together
   bool timed_out = false;  // killed after the time limit
 };
 
