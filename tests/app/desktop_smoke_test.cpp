@@ -12,10 +12,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
-
 #include "platform/camera.h"
 #include "platform/figure.h"
 #include "platform/ui.h"
@@ -26,6 +22,7 @@
 #include "support/process.h"
 #include "support/remote_server.h"
 #include "support/test_world.h"
+#include "window_picture.h"
 
 namespace {
 
@@ -36,16 +33,6 @@ using testing_support::run_program;
 // steps a fixed clock, so every run lands on the same frames.
 const std::filesystem::path level_script =
     std::filesystem::path(CADRE_SOURCE_DIR) / "tests/app/first_level.txt";
-
-std::optional<std::string> find_on_path(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    const std::filesystem::path candidate = std::filesystem::path(dir) / name;
-    if (!dir.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  }
-  return std::nullopt;
-}
 
 struct Rgb {
   float r = 0.0f;
@@ -71,40 +58,15 @@ bool same_hue(Rgb seen, glm::vec4 expected, float tolerance = 0.05f) {
          std::abs(a.b - b.b) < tolerance;
 }
 
-class Screenshot {
+// A screenshot of the window, its colours as Rgb.
+class Screenshot : public testing_support::WindowPicture {
  public:
-  explicit Screenshot(const std::filesystem::path& path) {
-    unsigned char* data = stbi_load(path.string().c_str(), &width, &height, nullptr, 3);
-    if (data == nullptr) return;
-    pixels.assign(data,
-                  data + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-    stbi_image_free(data);
-  }
-  [[nodiscard]] bool loaded() const { return !pixels.empty(); }
-
+  using WindowPicture::WindowPicture;
   // The mean colour of the 5 x 5 pixels around a point.
   [[nodiscard]] Rgb at(glm::vec2 p) const {
-    Rgb sum;
-    int n = 0;
-    for (int dy = -2; dy <= 2; ++dy) {
-      for (int dx = -2; dx <= 2; ++dx) {
-        const int x = static_cast<int>(std::lround(p.x)) + dx;
-        const int y = static_cast<int>(std::lround(p.y)) + dy;
-        if (x < 0 || y < 0 || x >= width || y >= height) continue;
-        const unsigned char* px = &pixels[(static_cast<std::size_t>(y) * width + x) * 3];
-        sum.r += px[0];
-        sum.g += px[1];
-        sum.b += px[2];
-        ++n;
-      }
-    }
-    if (n == 0) return {};
-    return {sum.r / n, sum.g / n, sum.b / n};
+    const glm::vec3 c = WindowPicture::at(p);
+    return {c.x, c.y, c.z};
   }
-
-  int width = 0;
-  int height = 0;
-  std::vector<unsigned char> pixels;
 };
 
 class DesktopSmoke : public ::testing::Test {
@@ -165,7 +127,7 @@ class DesktopSmoke : public ::testing::Test {
 };
 
 TEST_F(DesktopSmoke, TheWindowPlaysALevelAndEachScreenshotShowsItsStep) {
-  const std::optional<std::string> xvfb = find_on_path("xvfb-run");
+  const std::optional<std::string> xvfb = testing_support::find_on_path("xvfb-run");
   if (!xvfb)
     GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb), so no window can open here";
 

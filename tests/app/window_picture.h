@@ -51,8 +51,10 @@ class WindowPicture {
 };
 
 inline std::string describe(glm::vec3 c) {
-  return "(" + std::to_string(static_cast<int>(c.x)) + ", " +
-         std::to_string(static_cast<int>(c.y)) + ", " + std::to_string(static_cast<int>(c.z)) + ")";
+  // '(' as a character: g++ 12 at -O3 warns falsely (-Wrestrict) on a string
+  // literal put in front of a temporary string.
+  return '(' + std::to_string(static_cast<int>(c.x)) + ", " +
+         std::to_string(static_cast<int>(c.y)) + ", " + std::to_string(static_cast<int>(c.z)) + ')';
 }
 
 }  // namespace testing_support
