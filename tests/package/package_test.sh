@@ -138,6 +138,15 @@ else
   [ "$(stored "$work/player" level_general)" = 1 ] || fail "the won fight did not store the next level"
 fi
 
+# The menu's launcher starts the content server beside the game: the splash
+# loads the remote configuration and hands over to the level scene.
+if ! (cd / && env -i HOME="$work/menu" PATH=/usr/bin:/bin SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy \
+  "$unpacked/usr/bin/cadre-clash-play" --headless --frames 600) >"$work/menu.log" 2>&1; then
+  fail "the menu's launcher failed: $(tail -5 "$work/menu.log")"
+elif ! grep -q "^go Main$" "$work/menu.log"; then
+  fail "the menu's launcher did not reach the level scene: $(tail -5 "$work/menu.log")"
+fi
+
 if [ "$failures" -ne 0 ]; then
   echo "package test: $failures failure(s)" >&2
   exit 1
