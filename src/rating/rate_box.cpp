@@ -2,13 +2,13 @@
 
 #include <charconv>
 #include <cstdint>
-#include <limits>
 #include <string_view>
 #include <utility>
 
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/resources.h"
+#include "platform/saturating.h"
 #include "platform/system.h"
 #include "platform/ui.h"
 #include "platform/web.h"
@@ -22,11 +22,6 @@ namespace {
 // Drawn over every canvas of the game (up to 50) and under the advert
 // facade's overlays (900 and 1000).
 constexpr int dialog_sort_order = 100;
-
-// The next count, held at the largest stored integer instead of wrapping.
-std::int32_t counted_up(std::int32_t count) {
-  return count == std::numeric_limits<std::int32_t>::max() ? count : count + 1;
-}
 
 // Whether `count` is a multiple of `period`; a period of 0 has none.
 bool is_multiple(std::int32_t count, std::int32_t period) {
@@ -89,7 +84,7 @@ void RateBox::start() {
   if (live() != this) return;
   engine::Preferences& store = prefs();
   eventCount = refreshCountEverySession ? 0 : store.get_int(Prefs::EVENT_COUNT);
-  const std::int32_t sessionCount = counted_up(store.get_int(Prefs::SESSION_COUNT));
+  const std::int32_t sessionCount = engine::saturating_add(1, store.get_int(Prefs::SESSION_COUNT));
   store.set_int(Prefs::SESSION_COUNT, sessionCount);
 
   if (showOnAlternateSessions) {
@@ -142,7 +137,7 @@ bool RateBox::cooling_down() {
 void RateBox::IncreaseEventCount() {
   RateBox* box = live();
   if (box == nullptr) return;
-  box->eventCount = counted_up(box->eventCount);
+  box->eventCount = engine::saturating_add(1, box->eventCount);
   box->prefs().set_int(Prefs::EVENT_COUNT, box->eventCount);
   if (!is_multiple(box->eventCount, box->customEventCount) || !box->rightSession) return;
   if (!box->requireInternetConnection) {

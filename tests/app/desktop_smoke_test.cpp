@@ -1,16 +1,13 @@
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "platform/camera.h"
 #include "platform/figure.h"
@@ -127,8 +124,7 @@ class DesktopSmoke : public ::testing::Test {
 };
 
 TEST_F(DesktopSmoke, TheWindowPlaysALevelAndEachScreenshotShowsItsStep) {
-  const std::optional<std::string> xvfb = testing_support::find_on_path("xvfb-run");
-  if (!xvfb)
+  if (!testing_support::find_on_path("xvfb-run"))
     GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb), so no window can open here";
 
   testing_support::TempDir dir;
@@ -137,40 +133,14 @@ TEST_F(DesktopSmoke, TheWindowPlaysALevelAndEachScreenshotShowsItsStep) {
   const std::filesystem::path& script = level_script;
   ASSERT_TRUE(std::filesystem::exists(script)) << script;
   const std::filesystem::path shots = dir.path() / "shots";
-  // SDL's dummy driver for sound; the window on the X server that xvfb-run
-  // starts, drawn by SDL's software renderer so every machine draws the same.
-  // Under AddressSanitizer the leak check is left to the other tests: the X
-  // client libraries SDL loads keep a few bytes past exit and are unloaded
-  // by then, so no suppression can name them.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  const std::string asan_options = "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
-                                   (asan != nullptr ? ":" : "") + "detect_leaks=0";
   // The script's purse comes from a developer key; it plays the bare game,
   // without the first-run guide's hand over the cells it looks at.
-  const auto run = run_program("/usr/bin/env", {"-u",
-                                                "SDL_VIDEODRIVER",
-                                                "SDL_AUDIODRIVER=dummy",
-                                                "SDL_RENDER_DRIVER=software",
-                                                asan_options,
-                                                *xvfb,
-                                                "-a",
-                                                "-s",
-                                                "-screen 0 600x1000x24",
-                                                game_program(),
-                                                "--data-dir",
-                                                (dir.path() / "data").string(),
-                                                "--set",
-                                                "remote.base_url=" + server.url(),
-                                                "--set",
-                                                "dev_keys=1",
-                                                "--set",
-                                                "guide=0",
-                                                "--fixed-step",
-                                                "0.0166667",
-                                                "--script",
-                                                script.string(),
-                                                "--screenshot-dir",
-                                                shots.string()});
+  const auto window = testing_support::run_game_window(
+      {"--data-dir", (dir.path() / "data").string(), "--set", "remote.base_url=" + server.url(),
+       "--set", "dev_keys=1", "--set", "guide=0", "--fixed-step", "0.0166667", "--script",
+       script.string(), "--screenshot-dir", shots.string()});
+  ASSERT_TRUE(window);
+  const testing_support::ProcessResult& run = *window;
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_NE(run.output.find("go Main"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("you win"), std::string::npos) << run.output;

@@ -1,16 +1,9 @@
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
 
 #include "platform/ui.h"
 #include "platform/world.h"
@@ -19,39 +12,16 @@
 #include "support/process.h"
 #include "support/remote_server.h"
 #include "support/test_world.h"
+#include "window_picture.h"
 
 namespace {
 
 const std::filesystem::path app_dir = std::filesystem::path(CADRE_SOURCE_DIR) / "tests/app";
 
-bool on_path(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    if (!dir.empty() && ::access((std::filesystem::path(dir) / name).c_str(), X_OK) == 0) {
-      return true;
-    }
-  }
-  return false;
-}
-
-struct Picture {
-  explicit Picture(const std::filesystem::path& path) {
-    unsigned char* data = stbi_load(path.string().c_str(), &width, &height, nullptr, 3);
-    if (data == nullptr) return;
-    pixels.assign(data, data + static_cast<std::size_t>(width) * height * 3);
-    stbi_image_free(data);
-  }
-  // The colour at a point, 0..1 a channel.
-  [[nodiscard]] glm::vec3 at(glm::vec2 p) const {
-    const auto x = static_cast<std::size_t>(p.x);
-    const auto y = static_cast<std::size_t>(p.y);
-    const unsigned char* px = &pixels[(y * static_cast<std::size_t>(width) + x) * 3];
-    return glm::vec3(px[0], px[1], px[2]) / 255.0f;
-  }
-  int width = 0;
-  int height = 0;
-  std::vector<unsigned char> pixels;
+// A screenshot's colours, 0..1 a channel, one pixel at a time.
+struct Picture : testing_support::WindowPicture {
+  using WindowPicture::WindowPicture;
+  [[nodiscard]] glm::vec3 at(glm::vec2 p) const { return WindowPicture::at(p, 0) / 255.0f; }
 };
 
 bool near(glm::vec3 seen, glm::vec4 expected, float tolerance = 0.08f) {
@@ -95,7 +65,7 @@ Layout headless_layout() {
 }
 
 TEST(RatingWindow, TheWindowShowsTheRatingDialogWithFourStarsFilled) {
-  if (!on_path("xvfb-run"))
+  if (!testing_support::find_on_path("xvfb-run"))
     GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb), so no window can open here";
   testing_support::TempDir dir;
   const std::filesystem::path shots = dir.path() / "shots";
@@ -103,34 +73,13 @@ TEST(RatingWindow, TheWindowShowsTheRatingDialogWithFourStarsFilled) {
   // configuration, then the level scene, where the prompt asks.
   testing_support::RemoteServerProcess server;
   ASSERT_GT(server.port(), 0);
-  // As the window's smoke test runs it: SDL's software renderer on Xvfb, no
-  // sound, and no leak check for the X client libraries.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  const std::string asan_options = "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
-                                   (asan != nullptr ? ":" : "") + "detect_leaks=0";
-  const auto run =
-      testing_support::run_program("/usr/bin/env", {"-u",
-                                                    "SDL_VIDEODRIVER",
-                                                    "SDL_AUDIODRIVER=dummy",
-                                                    "SDL_RENDER_DRIVER=software",
-                                                    asan_options,
-                                                    "xvfb-run",
-                                                    "-a",
-                                                    "-s",
-                                                    "-screen 0 600x1000x24",
-                                                    testing_support::game_program(),
-                                                    "--data-dir",
-                                                    (dir.path() / "data").string(),
-                                                    "--settings",
-                                                    (app_dir / "rating_dialog.settings").string(),
-                                                    "--set",
-                                                    "remote.base_url=" + server.url(),
-                                                    "--fixed-step",
-                                                    "0.0166667",
-                                                    "--script",
-                                                    (app_dir / "rating_dialog.txt").string(),
-                                                    "--screenshot-dir",
-                                                    shots.string()});
+  const auto window = testing_support::run_game_window(
+      {"--data-dir", (dir.path() / "data").string(), "--settings",
+       (app_dir / "rating_dialog.settings").string(), "--set", "remote.base_url=" + server.url(),
+       "--fixed-step", "0.0166667", "--script", (app_dir / "rating_dialog.txt").string(),
+       "--screenshot-dir", shots.string()});
+  ASSERT_TRUE(window);
+  const testing_support::ProcessResult& run = *window;
   ASSERT_EQ(run.exit_code, 0) << run.output;
 
   const Picture shot(shots / "rating.png");

@@ -81,7 +81,6 @@ std::optional<ProcessResult> run_game_window(const std::vector<std::string>& gam
   std::vector<std::string> args = {"-u",
                                    "SDL_VIDEODRIVER",
                                    "SDL_AUDIODRIVER=dummy",
-                                   "SDL_RENDER_DRIVER=software",
                                    "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
                                        (asan != nullptr ? ":" : "") + "detect_leaks=0",
                                    *xvfb,

@@ -25,8 +25,8 @@ std::optional<std::string> find_on_path(const std::string& name);
 std::string game_program();
 
 // Runs the game's window with these arguments on the X server that xvfb-run
-// starts (600 x 1000), with SDL's dummy sound and software renderer so every
-// machine draws the same; nothing when xvfb-run is not installed. Under
+// starts (600 x 1000), with SDL's dummy sound, drawn by Mesa's software
+// OpenGL ES; nothing when xvfb-run is not installed. Under
 // AddressSanitizer the leak check is left to the other tests: the X client
 // libraries SDL loads keep a few bytes past exit and are unloaded by then,
 // so no suppression can name them.
