@@ -40,7 +40,7 @@ void stack_coin_text(engine::World& world, engine::TextMesh& text) {
   const engine::Camera* camera = world.main_camera();
   if (camera == nullptr) return;
   std::vector<Box> others;
-  for (const engine::TextMesh* other : world.find_objects_of_type<engine::TextMesh>()) {
+  for (const engine::TextMesh* other : world.components_of_exact_type<engine::TextMesh>()) {
     if (other == &text || other->text.empty() || other->object().destroy_pending()) continue;
     if (const auto box = screen_box(*camera, *other)) others.push_back(*box);
   }

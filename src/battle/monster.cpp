@@ -108,7 +108,7 @@ void Monster::update() {
   }
   // The battle may have just ended above: the agents are off, nothing walks.
   if (!game_running() || fight) return;
-  if (within_reach(agent->remaining_distance())) {
+  if (agent->remaining_distance_below(reach_distance)) {
     fight = true;
     engine::log("reached");
     switch_agent(false);

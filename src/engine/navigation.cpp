@@ -235,6 +235,10 @@ float NavAgent::remaining_distance() const {
   return navigation_->compute_remaining(*this);
 }
 
+bool NavAgent::remaining_distance_below(float limit) const {
+  return navigation_ != nullptr && navigation_->remaining_below(*this, limit);
+}
+
 glm::vec3 NavAgent::velocity() const {
   if (navigation_ == nullptr) return glm::vec3(0.0f);
   return navigation_->agent_velocity(*this);
@@ -604,6 +608,21 @@ float Navigation::compute_remaining(const NavAgent& agent) const {
   agent.remaining_ = length;
   agent.remaining_stamp_ = stamp_;
   return length;
+}
+
+bool Navigation::remaining_below(const NavAgent& agent, float limit) const {
+  if (!agent_has_path(agent)) return false;
+  if (agent.remaining_stamp_ != stamp_) {
+    const dtCrowdAgent* a = impl_->crowd->getAgent(agent.crowd_index_);
+    if (a->targetState == DT_CROWDAGENT_TARGET_VALID) {
+      // The walk runs from the agent to the corridor's end, both on their
+      // polygons (moved onto them, if at all, by far less than the margin).
+      const float straight = glm::distance(vec(a->npos), vec(a->corridor.getTarget()));
+      const float margin = 0.25f + 1e-3f * straight;
+      if (straight > limit + margin) return false;
+    }
+  }
+  return compute_remaining(agent) < limit;
 }
 
 glm::vec3 Navigation::agent_velocity(const NavAgent& agent) const {

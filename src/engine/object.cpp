@@ -45,16 +45,17 @@ SceneObject::SceneObject(World& world, std::string object_name)
 
 SceneObject::~SceneObject() { life_->object = nullptr; }
 
-bool SceneObject::active_in_hierarchy() const {
-  for (const SceneObject* o = this; o != nullptr; o = o->parent_) {
-    if (!o->active_) return false;
-  }
-  return true;
+void SceneObject::refresh_shown() {
+  const bool shown = active_ && (parent_ == nullptr || parent_->shown_);
+  if (shown == shown_) return;
+  shown_ = shown;
+  for (SceneObject* c : children_) c->refresh_shown();
 }
 
 void SceneObject::set_active(bool active) {
   if (active_ == active) return;
   active_ = active;
+  refresh_shown();
   if (active && active_in_hierarchy()) world_.wake_tree(*this);
 }
 
@@ -81,6 +82,7 @@ void SceneObject::set_parent(SceneObject* new_parent, bool keep_world) {
   if (parent_ != nullptr) std::erase(parent_->children_, this);
   parent_ = new_parent;
   if (parent_ != nullptr) parent_->children_.push_back(this);
+  refresh_shown();
   moved();
   if (keep_world) {
     set_position(world_pos);
@@ -178,14 +180,23 @@ void SceneObject::set_euler_angles(glm::vec3 degrees) {
 }
 
 void SceneObject::look_at(glm::vec3 point, glm::vec3 world_up) {
-  glm::vec3 dir = point - position();
+  const glm::vec3 dir = point - position();
   if (glm::length(dir) < 1e-6f) return;
-  dir = glm::normalize(dir);
+  set_rotation(looking_along(dir, world_up));
+}
+
+glm::quat SceneObject::looking_along(glm::vec3 direction, glm::vec3 world_up) {
+  if (glm::length(direction) < 1e-6f) return {1.0f, 0.0f, 0.0f, 0.0f};
+  const glm::vec3 dir = glm::normalize(direction);
   glm::vec3 up_axis = world_up;
   if (glm::length(glm::cross(dir, up_axis)) < 1e-6f) {
     up_axis = std::abs(dir.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(0, 0, 1);
   }
-  set_rotation(glm::quatLookAtLH(dir, up_axis));
+  return glm::quatLookAtLH(dir, up_axis);
+}
+
+glm::vec3 SceneObject::inverse_transform_vector(glm::vec3 world_vector) const {
+  return glm::inverse(glm::mat3(world_matrix())) * world_vector;
 }
 
 bool SceneObject::send(const std::string& operation) {

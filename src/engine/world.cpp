@@ -36,6 +36,7 @@ World::~World() {
   waking_.clear();
   doomed_.clear();
   cameras_.clear();
+  by_type_.clear();
   objects_.clear();
   while (!services_.empty()) services_.pop_back();
 }
@@ -65,6 +66,7 @@ SceneObject& World::create_object(std::string name, SceneObject* parent) {
   if (parent != nullptr) {
     object.parent_ = parent;
     parent->children_.push_back(&object);
+    object.shown_ = parent->shown_;
   }
   return object;
 }
@@ -143,6 +145,7 @@ std::vector<SceneObject*> World::objects() const {
 void World::register_component(Component* component) {
   component->order_ = next_component_order_++;
   if (auto* camera = dynamic_cast<Camera*>(component)) cameras_.push_back(camera);
+  by_type_[std::type_index(typeid(*component))].members.push_back({component->order_, component});
   const bool active = component->object_->active_in_hierarchy();
   if (build_depth_ > 0) {
     waking_.push_back(component);
@@ -288,15 +291,15 @@ void World::start_pending() {
 }
 
 void World::begin_updates(Component* component) {
-  auto at =
-      std::upper_bound(updating_.begin(), updating_.end(), component->order_,
-                       [](std::uint64_t order, const Updating& u) { return order < u.order; });
-  updating_.insert(at, Updating{component->order_, component});
+  auto at = std::upper_bound(
+      updating_.begin(), updating_.end(), component->order_,
+      [](std::uint64_t order, const OrderedComponent& u) { return order < u.order; });
+  updating_.insert(at, OrderedComponent{component->order_, component});
 }
 
 void World::update_components() {
   // Components start only at frame step 3, so the list holds still here.
-  const Updating* const list = updating_.data();
+  OrderedComponent* const list = updating_.data();
   const std::size_t count = updating_.size();
   for (std::size_t i = 0; i < count; ++i) {
     Component* c = list[i].component;
@@ -304,7 +307,19 @@ void World::update_components() {
     const SceneObject& object = *c->object_;
     if (object.destroy_pending_ || !object.active_in_hierarchy()) continue;
     c->update();
+    if (c->no_update_) {
+      // Nothing to do on any frame: its place is left empty like a destroyed one's.
+      list[i].component = nullptr;
+      ++free_updates_;
+    }
   }
+  compact_updates();
+}
+
+void World::compact_updates() {
+  if (free_updates_ * 2 <= updating_.size()) return;
+  std::erase_if(updating_, [](const OrderedComponent& u) { return u.component == nullptr; });
+  free_updates_ = 0;
 }
 
 void World::resume_routines() {
@@ -364,19 +379,16 @@ void World::sweep_destroyed() {
   for (auto* o : doomed) {
     for (const auto& c : o->components_) {
       if (!c->started_) continue;
-      auto at =
-          std::lower_bound(updating_.begin(), updating_.end(), c->order_,
-                           [](const Updating& u, std::uint64_t order) { return u.order < order; });
+      auto at = std::lower_bound(
+          updating_.begin(), updating_.end(), c->order_,
+          [](const OrderedComponent& u, std::uint64_t order) { return u.order < order; });
       if (at != updating_.end() && at->component == c.get()) {
         at->component = nullptr;
         ++free_updates_;
       }
     }
   }
-  if (free_updates_ * 2 > updating_.size()) {
-    std::erase_if(updating_, [](const Updating& u) { return u.component == nullptr; });
-    free_updates_ = 0;
-  }
+  compact_updates();
   // Routines and delayed calls of doomed objects end before the objects go.
   auto dead = [](const std::shared_ptr<Lifeline>& owner) {
     return owner->object == nullptr || owner->object->destroy_pending_;
@@ -393,6 +405,7 @@ void World::sweep_destroyed() {
   std::erase_if(start_queue_, gone);
   std::erase_if(waking_, gone);
   std::erase_if(cameras_, gone);
+  forget_types(doomed);
   std::vector<std::unique_ptr<SceneObject>> dying;
   dying.reserve(doomed.size());
   for (auto* o : doomed) {
@@ -403,6 +416,26 @@ void World::sweep_destroyed() {
   free_slots_ += dying.size();
   if (free_slots_ * 2 > objects_.size()) compact_objects();
   for (auto& o : dying) o.reset();
+}
+
+void World::forget_types(const std::vector<SceneObject*>& doomed) {
+  for (const SceneObject* o : doomed) {
+    for (const auto& c : o->components_) {
+      TypeBucket& bucket = by_type_[std::type_index(typeid(*c))];
+      auto at = std::lower_bound(
+          bucket.members.begin(), bucket.members.end(), c->order_,
+          [](const OrderedComponent& u, std::uint64_t order) { return u.order < order; });
+      if (at != bucket.members.end() && at->component == c.get()) {
+        at->component = nullptr;
+        ++bucket.empty;
+      }
+    }
+  }
+  for (auto& [type, bucket] : by_type_) {
+    if (bucket.empty * 2 <= bucket.members.size()) continue;
+    std::erase_if(bucket.members, [](const OrderedComponent& u) { return u.component == nullptr; });
+    bucket.empty = 0;
+  }
 }
 
 void World::compact_objects() {

@@ -106,6 +106,10 @@ class NavAgent : public Component {
   // Length along the path from the agent to its destination (not the straight
   // line); infinity without a path.
   [[nodiscard]] float remaining_distance() const;
+  // remaining_distance() < limit, without measuring the walk when the
+  // straight line to the destination is already longer than the limit (a
+  // walk is never shorter than that line): what a chaser asks every frame.
+  [[nodiscard]] bool remaining_distance_below(float limit) const;
   // The destination on the mesh.
   [[nodiscard]] glm::vec3 destination() const { return destination_; }
   [[nodiscard]] glm::vec3 velocity() const;
@@ -182,6 +186,7 @@ class Navigation : public Service {
   void update_params(NavAgent& agent, bool force);
   void write_back(NavAgent& agent, float dt);
   [[nodiscard]] float compute_remaining(const NavAgent& agent) const;
+  [[nodiscard]] bool remaining_below(const NavAgent& agent, float limit) const;
   [[nodiscard]] bool agent_has_path(const NavAgent& agent) const;
   [[nodiscard]] glm::vec3 agent_velocity(const NavAgent& agent) const;
   void log_no_mesh();

@@ -74,8 +74,9 @@ class Component {
   virtual void awake() {}
   // Start hook: the first time the object is active, before its first update.
   virtual void start() {}
-  // Per-frame hook.
-  virtual void update() {}
+  // Per-frame hook. A class without one is left out of the frames after its
+  // first: this one marks it.
+  virtual void update() { no_update_ = true; }
 
   [[nodiscard]] SceneObject& object() const { return *object_; }
   [[nodiscard]] World& world() const;
@@ -104,6 +105,7 @@ class Component {
   bool awoken_ = false;
   bool started_ = false;
   bool start_queued_ = false;
+  bool no_update_ = false;  // its class has no per-frame hook
   std::unordered_map<std::string, std::function<void()>> operations_;
 };
 
@@ -122,7 +124,9 @@ class SceneObject {
 
   // Shown / hidden.
   [[nodiscard]] bool active_self() const { return active_; }
-  [[nodiscard]] bool active_in_hierarchy() const;
+  // Active itself and under active parents only; kept up to date as objects
+  // are shown, hidden and moved between parents, so a look costs nothing.
+  [[nodiscard]] bool active_in_hierarchy() const { return shown_; }
   void set_active(bool active);
 
   // Hierarchy.
@@ -157,6 +161,12 @@ class SceneObject {
   void set_euler_angles(glm::vec3 degrees);
   // Turns the object's forward axis towards a world point.
   void look_at(glm::vec3 point, glm::vec3 world_up = {0, 1, 0});
+  // The world rotation that look_at gives for a direction (identity for a
+  // direction of no length).
+  [[nodiscard]] static glm::quat looking_along(glm::vec3 direction, glm::vec3 world_up);
+  // A world-space vector (a direction with length) in this object's own
+  // space, through its rotation and scale.
+  [[nodiscard]] glm::vec3 inverse_transform_vector(glm::vec3 world_vector) const;
 
   // Components.
   template <class T, class... Args>
@@ -203,6 +213,8 @@ class SceneObject {
   void attach(std::unique_ptr<Component> component);
   // Drops the kept world values of this object and everything under it.
   void moved();
+  // Works out again whether this object and those under it are shown.
+  void refresh_shown();
   [[nodiscard]] const glm::mat4& world_matrix() const;
   [[nodiscard]] const glm::quat& world_rotation() const;
 
@@ -210,6 +222,7 @@ class SceneObject {
   std::uint64_t id_ = 0;
   std::size_t slot_ = 0;  // place in the world's object list
   bool active_ = true;
+  bool shown_ = true;  // active here and in every parent
   bool survives_ = false;
   bool destroy_pending_ = false;
   SceneObject* parent_ = nullptr;

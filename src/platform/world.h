@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -99,6 +100,24 @@ class World {
   [[nodiscard]] SceneObject* find_object(std::string_view name) const;
   [[nodiscard]] std::vector<SceneObject*> objects() const;
   [[nodiscard]] std::size_t object_count() const { return objects_.size() - free_slots_; }
+
+  // Every component of exactly this type (not of types made from it) on an
+  // active object of the scene, in creation order of the components; with
+  // `include_inactive`, also those on hidden objects. Costs what it finds of
+  // that type, not a walk of the scene.
+  template <class T>
+  [[nodiscard]] std::vector<T*> components_of_exact_type(bool include_inactive = false) const {
+    std::vector<T*> found;
+    const auto bucket = by_type_.find(std::type_index(typeid(T)));
+    if (bucket == by_type_.end()) return found;
+    for (const OrderedComponent& member : bucket->second.members) {
+      const Component* c = member.component;
+      if (c == nullptr || c->object().destroy_pending_) continue;
+      if (!include_inactive && !c->object().active_in_hierarchy()) continue;
+      found.push_back(static_cast<T*>(member.component));
+    }
+    return found;
+  }
 
   // --- the frame -----------------------------------------------------------
   void step();
@@ -203,11 +222,13 @@ class World {
   void start_pending();
   void begin_updates(Component* component);
   void update_components();
+  void compact_updates();
   void resume_routines();
   void run_delayed_calls();
   void end_of_frame();
   void sweep_destroyed();
   void collect_tree(SceneObject* object, std::vector<SceneObject*>& out);
+  void forget_types(const std::vector<SceneObject*>& doomed);
   void compact_objects();
   void perform_scene_load(const SceneEntry& scene);
   [[nodiscard]] const SceneEntry* scene_by_name(std::string_view name) const;
@@ -223,11 +244,11 @@ class World {
   // Started components, in creation order: the per-frame hooks to call. A
   // destroyed one leaves its place empty (found by its order) until there are
   // as many empty places as components.
-  struct Updating {
+  struct OrderedComponent {
     std::uint64_t order;
     Component* component;
   };
-  std::vector<Updating> updating_;
+  std::vector<OrderedComponent> updating_;
   std::size_t free_updates_ = 0;
   // Components whose object is active and that have not started: next
   // frame's start hooks. A component on a hidden object waits outside it
@@ -240,6 +261,14 @@ class World {
   std::vector<Component*> waking_;    // created inside a build
   std::vector<SceneObject*> doomed_;  // destroyed this frame (roots and others)
   std::vector<Camera*> cameras_;      // creation order
+  // Components by their exact type, in creation order; a destroyed one
+  // leaves its place empty (found by its order) until half of its bucket is
+  // empty.
+  struct TypeBucket {
+    std::vector<OrderedComponent> members;
+    std::size_t empty = 0;
+  };
+  std::unordered_map<std::type_index, TypeBucket> by_type_;
   std::uint64_t next_component_order_ = 1;
   std::vector<ServiceEntry> services_;
   std::vector<RoutineEntry> routines_;

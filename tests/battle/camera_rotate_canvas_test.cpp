@@ -77,6 +77,19 @@ TEST_F(FacingLabel, TheOffsetPushesAlongItsFacingWithoutPilingUp) {
   }
 }
 
+TEST_F(FacingLabel, FollowsACameraThatTurnsUnderAScaledParent) {
+  unit->set_local_scale({2.0f, 2.0f, 2.0f});
+  label->OffsetToCamera = -0.5f;
+  const float turns[] = {0.0f, 45.0f, 170.0f};
+  for (const float yaw : turns) {
+    camera->set_euler_angles({30.0f, yaw, 0.0f});
+    world->run_frames(2);
+    expect_near(canvas->forward(), camera->forward());
+    const glm::vec3 anchor = unit->position() + unit->rotation() * (2.0f * start);
+    expect_near(canvas->position(), anchor + camera->forward() * -0.5f);
+  }
+}
+
 TEST_F(FacingLabel, FollowsItsParent) {
   world->run_frames(2);
   unit->set_position(unit->position() + glm::vec3(3.0f, 0.0f, 1.0f));

@@ -99,6 +99,31 @@ class AroundAWall : public ::testing::TestWithParam<Build> {
   World world;
 };
 
+// The chaser's question, asked before the length is measured each frame:
+// the same answer as comparing the measured length, on a walk that bends
+// round the wall, for limits far below, near and above it.
+TEST_P(AroundAWall, RemainingBelowALimitAnswersAsTheMeasuredLength) {
+  NavAgent& agent = add_agent(world, "walker", {-5, 0, -5});
+  agent.set_enabled(true);
+  ASSERT_TRUE(agent.set_destination({-5, 0, 5}));
+  const float limits[] = {0.5f, 2.0f, 10.0f, 14.0f, 20.0f, 30.0f};
+  int below = 0;
+  int above = 0;
+  for (int frame = 0; frame < 15 * 60; frame += 1) {
+    for (const float limit : limits) {
+      const bool asked = agent.remaining_distance_below(limit);
+      ASSERT_EQ(asked, agent.remaining_distance() < limit)
+          << "frame " << frame << ", limit " << limit << ", left " << agent.remaining_distance();
+      (asked ? below : above) += 1;
+    }
+    world.step();
+  }
+  EXPECT_GT(below, 100);
+  EXPECT_GT(above, 100);
+  agent.set_enabled(false);
+  EXPECT_FALSE(agent.remaining_distance_below(std::numeric_limits<float>::infinity()));
+}
+
 TEST_P(AroundAWall, RemainingDistanceIsThePathLengthNotTheStraightLine) {
   const glm::vec3 start{-5, 0, -5};
   const glm::vec3 goal{-5, 0, 5};

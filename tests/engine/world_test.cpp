@@ -50,6 +50,13 @@ class Recorder : public Component {
   std::string label_;
 };
 
+// Starts and then has nothing to do each frame.
+class OnStartOnly : public Component {
+ public:
+  void start() override { started_once = true; }
+  bool started_once = false;
+};
+
 class WorldTest : public ::testing::Test {
  protected:
   testing_support::TempDir dir;
@@ -254,6 +261,92 @@ TEST_F(WorldTest, LookupsFindTheSingleComponentOfAType) {
   EXPECT_EQ(world.find_object_of_type<Recorder>(true), hidden.get_component<Recorder>());
   auto& shown = make("shown");
   EXPECT_EQ(world.find_object_of_type<Recorder>(), shown.get_component<Recorder>());
+}
+
+// A kind made from the recorder: found by the recorder's look-ups, never
+// among the recorder's exact type.
+class LoudRecorder : public Recorder {
+ public:
+  using Recorder::Recorder;
+};
+
+TEST_F(WorldTest, ComponentsOfAnExactTypeLeaveOutTheirKinTheHiddenAndTheDestroyed) {
+  auto& first = make("first");
+  auto& hidden = make("hidden");
+  auto& gone = make("gone");
+  world.create_object("kin").add_component<LoudRecorder>(journal, "kin");
+  auto& last = make("last");
+  hidden.set_active(false);
+  world.destroy(&gone);
+  auto labels = [](const std::vector<Recorder*>& found) {
+    std::vector<std::string> out;
+    for (const Recorder* r : found) out.push_back(r->object().name);
+    return out;
+  };
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(labels(world.components_of_exact_type<Recorder>()), (Names{"first", "last"}));
+  EXPECT_EQ(labels(world.components_of_exact_type<Recorder>(true)),
+            (Names{"first", "hidden", "last"}));
+  world.step();
+  world.destroy(&first);
+  world.step();
+  hidden.set_active(true);
+  EXPECT_EQ(labels(world.components_of_exact_type<Recorder>()), (Names{"hidden", "last"}));
+  EXPECT_EQ(world.components_of_exact_type<LoudRecorder>().size(), 1u);
+  EXPECT_TRUE(world.components_of_exact_type<engine::Camera>().empty());
+  (void)last;
+}
+
+// Whether an object is shown is kept, not looked up: after any mix of
+// showing, hiding and moving between parents it is what a walk up its
+// parents says.
+TEST_F(WorldTest, ShownFollowsEveryShowHideAndMoveAbove) {
+  std::vector<SceneObject*> objects;
+  for (int i = 0; i < 12; ++i) {
+    SceneObject* parent = i == 0 ? nullptr : objects[static_cast<std::size_t>((i * 7) % i)];
+    objects.push_back(&world.create_object("o" + std::to_string(i), parent));
+  }
+  auto walked = [](const SceneObject* o) {
+    for (; o != nullptr; o = o->parent()) {
+      if (!o->active_self()) return false;
+    }
+    return true;
+  };
+  engine::Random random(7);
+  for (int move = 0; move < 600; ++move) {
+    SceneObject& o = *objects[static_cast<std::size_t>(random.range(0, 12))];
+    const int kind = random.range(0, 3);
+    if (kind == 0) {
+      o.set_active(!o.active_self());
+    } else if (kind == 1) {
+      o.set_parent(objects[static_cast<std::size_t>(random.range(0, 12))]);  // cycles refused
+    } else {
+      o.set_parent(nullptr, false);
+    }
+    if (move % 50 == 0) world.step();
+    for (const SceneObject* each : objects) {
+      ASSERT_EQ(each->active_in_hierarchy(), walked(each)) << each->name << " after move " << move;
+    }
+  }
+}
+
+// A component whose class has no per-frame hook leaves the frames; the
+// others go on in order, also after many idle ones are destroyed.
+TEST_F(WorldTest, IdleComponentsLeaveTheFramesWithoutDisturbingTheOthers) {
+  std::vector<SceneObject*> idle;
+  for (int i = 0; i < 40; ++i) {
+    idle.push_back(&world.create_object("idle"));
+    idle.back()->add_component<OnStartOnly>();
+    if (i == 20) make("busy");
+  }
+  world.run_frames(3);
+  for (SceneObject* o : idle) world.destroy(o);
+  world.run_frames(2);
+  make("late");
+  world.run_frames(2);
+  EXPECT_EQ(journal.count("busy.update"), 7);
+  EXPECT_EQ(journal.count("late.update"), 2);
+  EXPECT_LT(journal.index_of("busy.start"), journal.index_of("busy.update"));
 }
 
 TEST_F(WorldTest, SendCallsTheNamedOperationOnEveryComponent) {
