@@ -23,6 +23,8 @@ constexpr float unit_radius = 0.4f;
 constexpr float unit_height = 2.0f;
 constexpr float unit_speed = 3.5f;
 constexpr float unit_acceleration = 8.0f;
+// A melee unit stops to fight this close along its walk.
+constexpr float melee_reach = 2.0f;
 
 engine::WalkableGround battlefield() {
   engine::WalkableGround ground;
@@ -131,13 +133,14 @@ struct GameCrowd {
     if (++frame % frames_per_crossing == 0) send((frame / frames_per_crossing) % 2 == 1);
   }
 
-  // What a melee unit does each frame while walking: read its path length and
-  // aim again at its target (here the goal, drifting a little).
+  // What a melee unit does each frame while walking: ask whether its walk is
+  // within reach and aim again at its target (here the goal, drifting a
+  // little).
   void chase() {
     const float drift = 0.002f * static_cast<float>(frame % frames_per_crossing);
     const bool back = (frame / frames_per_crossing) % 2 == 1;
     for (std::size_t i = 0; i < agents.size(); ++i) {
-      benchmark::DoNotOptimize(agents[i]->remaining_distance());
+      benchmark::DoNotOptimize(agents[i]->remaining_distance_below(melee_reach));
       const glm::vec3 goal = back ? places.starts[i] : places.goals[i];
       agents[i]->set_destination(goal + glm::vec3(drift, 0.0f, 0.0f));
     }

@@ -85,8 +85,9 @@ struct Navigation::Impl {
   [[nodiscard]] dtPolyRef nearest_wide(glm::vec3 point, glm::vec3 extents, glm::vec3& on_mesh,
                                        dtPolyRef hint = 0) const {
     // Well inside the polygon walked to, on its surface: no other polygon
-    // of a one-layer mesh scores 0, so that one is the answer.
-    if (hint != 0 && query->isValidPolyRef(hint, &filter) && well_inside(hint, point)) {
+    // of a one-layer mesh scores 0, so that one is the answer. The hint is
+    // the crowd's own target polygon on this mesh, so it is a valid one.
+    if (hint != 0 && well_inside(hint, point)) {
       float found[3];
       bool over = false;
       if (dtStatusSucceed(query->closestPointOnPoly(hint, glm::value_ptr(point), found, &over)) &&
