@@ -304,7 +304,8 @@ TEST_F(WorldTest, ShownFollowsEveryShowHideAndMoveAbove) {
   std::vector<SceneObject*> objects;
   for (int i = 0; i < 12; ++i) {
     SceneObject* parent = i == 0 ? nullptr : objects[static_cast<std::size_t>((i * 7) % i)];
-    objects.push_back(&world.create_object("o" + std::to_string(i), parent));
+    // A character first: GCC 12 warns wrongly on a short literal before a string at -O3.
+    objects.push_back(&world.create_object('o' + std::to_string(i), parent));
   }
   auto walked = [](const SceneObject* o) {
     for (; o != nullptr; o = o->parent()) {
