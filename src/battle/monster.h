@@ -20,7 +20,7 @@ class GameController;
 // A melee unit: a board model of the player or a child of the level object
 // for the enemy. It stands still on the board and walks to its target on the
 // battlefield once the fight starts.
-class Monster : public engine::Component {
+class Monster final : public engine::Component {
  public:
   int damage = 0;
   int health = 0;

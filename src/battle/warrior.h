@@ -17,7 +17,7 @@ class GameController;
 
 // An archer: a board model of the player or a child of the level object for
 // the enemy. It never walks; its shooting animation drives its arrows.
-class Warrior : public engine::Component {
+class Warrior final : public engine::Component {
  public:
   int damage = 0;
   int health = 0;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -182,7 +183,10 @@ class SceneObject {
       // The exact type, the usual case, needs no search of the class tree
       // (nor a comparison of type names: the one program has one record a type).
       if (&typeid(*c) == &typeid(T)) return static_cast<T*>(c.get());
-      if (auto* typed = dynamic_cast<T*>(c.get())) return typed;
+      // A final class has no kin to look for in the class tree.
+      if constexpr (!std::is_final_v<T>) {
+        if (auto* typed = dynamic_cast<T*>(c.get())) return typed;
+      }
     }
     return nullptr;
   }

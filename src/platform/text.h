@@ -10,7 +10,7 @@ namespace engine {
 
 // A floating text in the scene (the "5$" over a hit unit), drawn by the
 // renderer at its object, offset by its layout position.
-class TextMesh : public Component {
+class TextMesh final : public Component {
  public:
   TextMesh();
   ~TextMesh() override;
