@@ -7,6 +7,25 @@
 
 namespace game {
 
+namespace {
+
+// A world-space vector in an object's own space. Where every scale above is
+// the same on all three axes (a unit's models), its rotation and the product
+// of the scales say it, without the world matrix a moving unit would build
+// again for it every frame.
+glm::vec3 into_space_of(const engine::SceneObject& object, glm::vec3 world_vector) {
+  glm::vec3 scale(1.0f);
+  for (const engine::SceneObject* o = &object; o != nullptr; o = o->parent()) {
+    const glm::vec3 s = o->local_scale();
+    if (s.x != s.y || s.y != s.z || s.x == 0.0f)
+      return object.inverse_transform_vector(world_vector);
+    scale *= s;
+  }
+  return (glm::conjugate(object.rotation()) * world_vector) / scale;
+}
+
+}  // namespace
+
 void CameraRotateCanvas::start() { localStartPosition = object().local_position(); }
 
 void CameraRotateCanvas::update() {
@@ -33,8 +52,7 @@ void CameraRotateCanvas::update() {
   // The offset along the bar's own facing, in its parent's space: the bar
   // follows its parent and the shift never piles up.
   glm::vec3 shift = self.forward() * OffsetToCamera;
-  if (const engine::SceneObject* parent = self.parent())
-    shift = parent->inverse_transform_vector(shift);
+  if (const engine::SceneObject* parent = self.parent()) shift = into_space_of(*parent, shift);
   self.set_local_position(localStartPosition + shift);
 }
 
