@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -79,55 +80,70 @@ struct Navigation::Impl {
 
   // The same answer as nearest() with wide extents, found in a narrow column
   // around the point when it lies there. Detour scores every polygon by a
-  // distance d and keeps the first smallest; any polygon outside the column
-  // scores at least near_search squared, so a polygon inside it that scores
+  // distance d and keeps the first smallest, in an order the query box does
+  // not change; any polygon outside a column of half width w (the same
+  // height) scores more than w squared, so a polygon inside it that scores
   // less is what the wide search finds too.
   [[nodiscard]] dtPolyRef nearest_wide(glm::vec3 point, glm::vec3 extents, glm::vec3& on_mesh,
                                        dtPolyRef hint = 0) const {
-    // Well inside the polygon walked to, on its surface: no other polygon
-    // of a one-layer mesh scores 0, so that one is the answer. The hint is
-    // the crowd's own target polygon on this mesh, so it is a valid one.
-    if (hint != 0 && well_inside(hint, point)) {
+    // Over the polygon walked to (the crowd's own target polygon on this
+    // mesh, so a valid one), clear of its edges: no other polygon of a
+    // one-layer mesh comes closer across than those edges, so none scores
+    // less than the room to them squared, and the polygon walked to is the
+    // answer when it scores less than that.
+    if (hint != 0) {
+      const float room = room_inside(hint, point);
       float found[3];
       bool over = false;
-      if (dtStatusSucceed(query->closestPointOnPoly(hint, glm::value_ptr(point), found, &over)) &&
-          over && score(hint, point, found, over) == 0.0f) {
+      if (room > 0.0f &&
+          dtStatusSucceed(query->closestPointOnPoly(hint, glm::value_ptr(point), found, &over)) &&
+          over && score(hint, point, found, over) < room) {
         on_mesh = vec(found);
         return hint;
       }
     }
-    if (extents.x > near_search && extents.z > near_search) {
-      const glm::vec3 column(near_search, extents.y, near_search);
+    // A narrow column first; a polygon found there that scores more than the
+    // column proves (a point held above the ground, a unit's raised model)
+    // is proved in a second column just wider than its score.
+    float half = near_search;
+    for (int pass = 0; pass < 2 && half < extents.x && half < extents.z; ++pass) {
+      const glm::vec3 column(half, extents.y, half);
       dtPolyRef ref = 0;
       float found[3] = {point.x, point.y, point.z};
       bool over = false;
-      if (dtStatusSucceed(query->findNearestPoly(glm::value_ptr(point), glm::value_ptr(column),
-                                                 &filter, &ref, found, &over)) &&
-          ref != 0 && score(ref, point, found, over) < near_search * near_search) {
+      if (dtStatusFailed(query->findNearestPoly(glm::value_ptr(point), glm::value_ptr(column),
+                                                &filter, &ref, found, &over)) ||
+          ref == 0) {
+        break;
+      }
+      const float scored = score(ref, point, found, over);
+      if (scored < half * half) {
         on_mesh = vec(found);
         return ref;
       }
+      half = std::sqrt(scored) * 1.001f + 1e-3f;
     }
     return nearest(point, extents, on_mesh);
   }
 
-  // Inside the polygon's outline, not on or near an edge it shares.
-  [[nodiscard]] bool well_inside(dtPolyRef ref, glm::vec3 point) const {
+  // How far (squared, across) a point inside a polygon's outline is from its
+  // nearest edge; 0 outside it or on or near an edge.
+  [[nodiscard]] float room_inside(dtPolyRef ref, glm::vec3 point) const {
     const dtMeshTile* tile = nullptr;
     const dtPoly* poly = nullptr;
     mesh->getTileAndPolyByRefUnsafe(ref, &tile, &poly);
-    if (poly->getType() != DT_POLYTYPE_GROUND) return false;
+    if (poly->getType() != DT_POLYTYPE_GROUND) return 0.0f;
     float verts[DT_VERTS_PER_POLYGON * 3];
     float edge_distance[DT_VERTS_PER_POLYGON];
     float edge_t[DT_VERTS_PER_POLYGON];
     const int count = poly->vertCount;
     for (int i = 0; i < count; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
     if (!dtDistancePtPolyEdgesSqr(glm::value_ptr(point), verts, count, edge_distance, edge_t)) {
-      return false;
+      return 0.0f;
     }
     constexpr float margin = 1e-3f;
-    return std::all_of(edge_distance, edge_distance + count,
-                       [](float d) { return d > margin * margin; });
+    const float nearest_edge = *std::min_element(edge_distance, edge_distance + count);
+    return nearest_edge > margin * margin ? nearest_edge : 0.0f;
   }
 
   // Detour's own score of a polygon for a nearest-polygon search.
@@ -349,6 +365,7 @@ bool Navigation::install(const WalkableGround& ground, Source source) {
   source_ = source;
   no_mesh_logged_ = false;
   ++stamp_;
+  ++mesh_builds_;
   return true;
 }
 
@@ -530,7 +547,20 @@ bool Navigation::agent_set_destination(NavAgent& agent, glm::vec3 point) {
   const dtCrowdAgent* walking = impl_->crowd->getAgent(agent.crowd_index_);
   const dtPolyRef hint =
       agent.has_destination_ && walking != nullptr && walking->active ? walking->targetRef : 0;
-  const dtPolyRef ref = impl_->nearest_wide(point, settings_.destination_extents, on_mesh, hint);
+  dtPolyRef ref = 0;
+  if (agent.asked_mesh_ == mesh_builds_ && std::memcmp(&point, &agent.asked_, sizeof point) == 0) {
+    // The same point on the same mesh lies where it lay.
+    ref = static_cast<dtPolyRef>(agent.asked_ref_);
+    on_mesh = agent.asked_on_mesh_;
+  } else {
+    ref = impl_->nearest_wide(point, settings_.destination_extents, on_mesh, hint);
+    if (ref != 0) {
+      agent.asked_mesh_ = mesh_builds_;
+      agent.asked_ = point;
+      agent.asked_ref_ = ref;
+      agent.asked_on_mesh_ = on_mesh;
+    }
+  }
   if (ref == 0) {
     log(name + ": destination not on the walkable mesh");
     agent.has_destination_ = false;

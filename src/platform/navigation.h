@@ -128,6 +128,12 @@ class NavAgent : public Component {
   float params_key_[4] = {};
   mutable std::uint64_t remaining_stamp_ = 0;
   mutable float remaining_ = 0.0f;
+  // The last point asked for and where it lies on the mesh of that build: a
+  // chaser asks for the same point every frame while its target stands.
+  std::uint64_t asked_mesh_ = 0;
+  glm::vec3 asked_{0.0f};
+  std::uint64_t asked_ref_ = 0;
+  glm::vec3 asked_on_mesh_{0.0f};
 };
 
 // The level's walkable mesh and the crowd of agents walking on it. Advances
@@ -196,6 +202,7 @@ class Navigation : public Service {
   std::vector<NavAgent*> agents_;  // creation order
   std::vector<NavMeshSurface*> surfaces_;
   Source source_ = Source::none;
+  std::uint64_t mesh_builds_ = 0;  // each mesh installed, so 0 is none
   bool surfaces_dirty_ = false;
   bool no_mesh_logged_ = false;
   std::uint64_t stamp_ = 1;
