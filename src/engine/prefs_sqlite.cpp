@@ -205,6 +205,7 @@ void SqlitePreferences::save() { commit(); }
 void SqlitePreferences::on_end_of_frame() {
   commit();
   if (checkpoint_due_) write_checkpoint();
+  if (checkpointer_) log_checkpoint_failure(checkpointer_->take_failure());
 }
 
 void SqlitePreferences::checkpoint() {
@@ -214,16 +215,31 @@ void SqlitePreferences::checkpoint() {
   write_checkpoint();
 }
 
+void SqlitePreferences::wait_for_checkpoints() {
+  if (!checkpointer_) return;
+  checkpointer_->wait();
+  log_checkpoint_failure(checkpointer_->take_failure());
+}
+
 void SqlitePreferences::write_checkpoint() {
   // Only what is committed is copied; unsaved writes wait for their frame.
   if (db_ == nullptr || has_unsaved_writes()) return;
   checkpoint_due_ = false;
+  if (checkpointer_ && world().in_frame()) {
+    checkpointer_->request();
+    return;
+  }
+  // Between frames (a quit): at once, after any copy still under way.
+  wait_for_checkpoints();
   const int code =
       sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
-  if (code != SQLITE_OK && code != SQLITE_BUSY) {
-    log("the preference store could not copy its log into " + path_ + " (" + describe(db_, code) +
-        "); what it saved stays in the log");
-  }
+  if (code != SQLITE_OK && code != SQLITE_BUSY) log_checkpoint_failure(describe(db_, code));
+}
+
+void SqlitePreferences::log_checkpoint_failure(const std::string& why) {
+  if (why.empty()) return;
+  log("the preference store could not copy its log into " + path_ + " (" + why +
+      "); what it saved stays in the log");
 }
 
 void SqlitePreferences::on_shutdown() {
@@ -519,6 +535,10 @@ SqlitePreferences::OpenResult SqlitePreferences::try_open(std::string& why,
     return OpenResult::unavailable;
   }
   sqlite3_busy_timeout(db_, kFrameBusyMs);
+  if (wal) {
+    checkpointer_ = std::make_unique<PrefsCheckpointer>(path_);
+    if (!checkpointer_->running()) checkpointer_.reset();
+  }
   return OpenResult::opened;
 }
 
@@ -617,6 +637,8 @@ bool SqlitePreferences::move_aside(std::string& aside, std::string& why) {
 }
 
 void SqlitePreferences::close_database() {
+  // The copier's connection goes first: the file may be moved aside next.
+  checkpointer_.reset();
   begin_.reset();
   commit_.reset();
   rollback_.reset();

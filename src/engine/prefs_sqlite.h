@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <variant>
 
+#include "engine/prefs_checkpointer.h"
 #include "platform/prefs.h"
 
 struct sqlite3;
@@ -60,6 +61,7 @@ class SqlitePreferences final : public Preferences {
   void save() override;
   [[nodiscard]] std::string open_failure() const override { return failure_; }
   void checkpoint() override;
+  void wait_for_checkpoints() override;
 
   void on_end_of_frame() override;
   void on_shutdown() override;
@@ -94,6 +96,7 @@ class SqlitePreferences final : public Preferences {
   void queue(const std::string& key, Value value);
   void commit();
   void write_checkpoint();
+  void log_checkpoint_failure(const std::string& why);
   bool write_queue(std::string& why);
   void note_failure(const std::string& why);
   void note_recovery();
@@ -116,6 +119,9 @@ class SqlitePreferences final : public Preferences {
   // delete_all() since the last commit: the file is emptied before the queue.
   bool wipe_pending_ = false;
   bool checkpoint_due_ = false;
+  // Copies the log into the file for checkpoints asked for within a frame;
+  // none where the store is not on a write-ahead log.
+  std::unique_ptr<PrefsCheckpointer> checkpointer_;
   int failed_attempts_ = 0;
 };
 

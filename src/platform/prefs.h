@@ -34,9 +34,12 @@ class Preferences : public Service {
   [[nodiscard]] virtual std::string open_failure() const = 0;
   // Makes everything the store holds safe from a power cut, at the moments
   // that matter (a level won or lost, leaving a scene, pause, quit): within a
-  // frame right after its commit, between frames at once. Ordinary frames
-  // commit without waiting for the disk.
+  // frame right after its commit, in the background so that the frame does
+  // not wait for the disk; between frames at once. Ordinary frames commit
+  // without waiting for the disk.
   virtual void checkpoint() { save(); }
+  // Waits for the checkpoints still being made in the background.
+  virtual void wait_for_checkpoints() {}
 };
 
 // The store of a world: SQLite in `prefs.db` of the data folder.

@@ -78,6 +78,8 @@ TEST_F(PrefsCheckpoint, WithinAFrameItWaitsForTheWholeFrame) {
     prefs.set_int("level_general", 3);
   });
   world.step();
+  // Made in the background: the frame does not wait for the disk.
+  prefs.wait_for_checkpoints();
   EXPECT_EQ(in_file_alone(dir.path(), "coin"), 7);
   EXPECT_EQ(in_file_alone(dir.path(), "level_general"), 3);
 }
@@ -89,11 +91,34 @@ TEST_F(PrefsCheckpoint, SceneLoadsAndQuitCheckpoint) {
     world.load_scene("next");
   });
   world.step();
+  prefs.wait_for_checkpoints();
   EXPECT_EQ(in_file_alone(dir.path(), "coin"), 9);
   prefs.set_int("coin", 10);
   world.step();
   world.shutdown();
   EXPECT_EQ(in_file_alone(dir.path(), "coin"), 10);
+  EXPECT_TRUE(engine::log_lines().empty()) << engine::log_lines().front();
+}
+
+// A battle's frames go on writing while the level's checkpoint is copied:
+// the copy holds the level's end, the frames after it all land, and a
+// second checkpoint later takes them too.
+TEST_F(PrefsCheckpoint, FramesCommitWhileACheckpointIsCopied) {
+  world.create_object("level end").add_component<Once>([&] {
+    prefs.set_int("level_general", 4);
+    prefs.checkpoint();
+  });
+  for (int frame = 1; frame <= 40; ++frame) {
+    prefs.set_int("coin", frame);
+    world.step();
+  }
+  prefs.wait_for_checkpoints();
+  EXPECT_EQ(in_file_alone(dir.path(), "level_general"), 4);
+  EXPECT_EQ(prefs.get_int("coin", 0), 40);
+  world.create_object("next level end").add_component<Once>([&] { prefs.checkpoint(); });
+  world.step();
+  prefs.wait_for_checkpoints();
+  EXPECT_EQ(in_file_alone(dir.path(), "coin"), 40);
   EXPECT_TRUE(engine::log_lines().empty()) << engine::log_lines().front();
 }
 
