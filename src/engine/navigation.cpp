@@ -87,17 +87,18 @@ struct Navigation::Impl {
   [[nodiscard]] dtPolyRef nearest_wide(glm::vec3 point, glm::vec3 extents, glm::vec3& on_mesh,
                                        dtPolyRef hint = 0) const {
     // Over the polygon walked to (the crowd's own target polygon on this
-    // mesh, so a valid one), clear of its edges: no other polygon of a
-    // one-layer mesh comes closer across than those edges, so none scores
-    // less than the room to them squared, and the polygon walked to is the
-    // answer when it scores less than that.
+    // mesh, so a valid one), clear of its edges and within the search's
+    // height: no other polygon of a one-layer mesh comes closer across than
+    // those edges, so none scores less than the room to them squared, and
+    // the polygon walked to is the answer when it scores less than that.
     if (hint != 0) {
       const float room = room_inside(hint, point);
       float found[3];
       bool over = false;
       if (room > 0.0f &&
           dtStatusSucceed(query->closestPointOnPoly(hint, glm::value_ptr(point), found, &over)) &&
-          over && score(hint, point, found, over) < room) {
+          over && std::abs(point.y - found[1]) < extents.y &&
+          score(hint, point, found, over) < room) {
         on_mesh = vec(found);
         return hint;
       }

@@ -1,7 +1,7 @@
 // A chased target's place on the mesh is looked for near the point first: it
 // must always be what the wide search gives, bit for bit, wherever the point
 // lies (inside a polygon, on an edge between two, by an obstacle, off the
-// mesh, above it).
+// mesh, above it, beyond the search's height).
 #include <cstring>
 #include <string>
 
@@ -36,7 +36,9 @@ TEST(NavigationChase, ADestinationIsWhereTheWideSearchPutsIt) {
   // A target walking across the field in small steps, then jumps.
   for (float z = -12.0f; z <= 16.0f; z += 0.37f) {
     for (const float x : {-9.6f, -3.0f, -1.0f, 0.0f, 1.0f, 2.5f, 5.5f, 9.9f, 10.8f}) {
-      for (const float y : {0.0f, 0.35f, 1.5f}) {
+      // On the ground, within the climb, raised as a unit's model is, and
+      // above the search's height.
+      for (const float y : {0.0f, 0.35f, 1.5f, 2.2f, 5.0f, 9.0f}) {
         const glm::vec3 target{x, y, z};
         const auto wide = navigation.nearest_point(target, extents);
         const bool set = agent->set_destination(target);
@@ -45,6 +47,9 @@ TEST(NavigationChase, ADestinationIsWhereTheWideSearchPutsIt) {
         EXPECT_TRUE(same_bits(agent->destination(), *wide))
             << x << " " << y << " " << z << ": " << agent->destination().x << " "
             << agent->destination().z << " against " << wide->x << " " << wide->z;
+        // Asked again (a target that stands): the same place.
+        ASSERT_TRUE(agent->set_destination(target));
+        EXPECT_TRUE(same_bits(agent->destination(), *wide)) << x << " " << y << " " << z;
         ++checked;
       }
     }
