@@ -1,5 +1,7 @@
 #include "scenes/level_scene.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 
 #include "battle/enemies.h"
@@ -31,6 +33,23 @@ void build_camera(engine::World& world, const BoardSpec& board) {
   object.look_at(board.camera_look_at);
   auto* camera = object.add_component<engine::Camera>();
   camera->field_of_view = board.field_of_view;
+}
+
+// Room in the crowd for every unit the board and the biggest level hold, and
+// some to spare (a merge holds two units and their result for a frame): the
+// crowd walks all of its room every frame, so room for hundreds costs a small
+// battle a tenth of its frame.
+void make_room_in_the_crowd(engine::World& world, const LevelSceneData& data) {
+  constexpr std::size_t spare = 16;
+  // The crowd's neighbour grid numbers its entries, four an agent, in 16 bits.
+  constexpr std::size_t most_room = 16000;
+  std::size_t most = 0;
+  for (const LevelSpec& level : data.levels) most = std::max(most, level.units.size());
+  auto& navigation = world.service<engine::Navigation>();
+  engine::NavMeshSettings settings = navigation.settings();
+  settings.max_agents =
+      static_cast<int>(std::min<std::size_t>(data.board.cells.size() + most + spare, most_room));
+  navigation.set_settings(settings);
 }
 
 // The battlefield: a wide thin box on the ground layer whose top is the
@@ -176,6 +195,7 @@ void build_level_scene(engine::World& world, const LevelSceneData& data) {
   build_remote_ads(world, layout.remote_ads);
 
   build_camera(world, board);
+  make_room_in_the_crowd(world, data);
   build_ground(world, board);
   engine::MeshRenderer& board_mesh = build_board_mesh(world, board);
 
