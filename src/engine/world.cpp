@@ -30,8 +30,7 @@ World::~World() {
   for (auto& entry : routines_) entry.handle.destroy();
   routines_.clear();
   calls_.clear();
-  updating_.clear();
-  free_updates_ = 0;
+  updating_ = {};
   start_queue_.clear();
   waking_.clear();
   doomed_.clear();
@@ -145,7 +144,7 @@ std::vector<SceneObject*> World::objects() const {
 void World::register_component(Component* component) {
   component->order_ = next_component_order_++;
   if (auto* camera = dynamic_cast<Camera*>(component)) cameras_.push_back(camera);
-  by_type_[std::type_index(typeid(*component))].members.push_back({component->order_, component});
+  by_type_[std::type_index(typeid(*component))].insert(component);
   const bool active = component->object_->active_in_hierarchy();
   if (build_depth_ > 0) {
     waking_.push_back(component);
@@ -290,36 +289,48 @@ void World::start_pending() {
   start_pass_ = nullptr;
 }
 
-void World::begin_updates(Component* component) {
-  auto at = std::upper_bound(
-      updating_.begin(), updating_.end(), component->order_,
-      [](std::uint64_t order, const OrderedComponent& u) { return order < u.order; });
-  updating_.insert(at, OrderedComponent{component->order_, component});
-}
+void World::begin_updates(Component* component) { updating_.insert(component); }
 
 void World::update_components() {
   // Components start only at frame step 3, so the list holds still here.
-  OrderedComponent* const list = updating_.data();
-  const std::size_t count = updating_.size();
+  const std::size_t count = updating_.entries.size();
   for (std::size_t i = 0; i < count; ++i) {
-    Component* c = list[i].component;
+    Component* c = updating_.entries[i].component;
     if (c == nullptr) continue;
     const SceneObject& object = *c->object_;
     if (object.destroy_pending_ || !object.active_in_hierarchy()) continue;
     c->update();
-    if (c->no_update_) {
-      // Nothing to do on any frame: its place is left empty like a destroyed one's.
-      list[i].component = nullptr;
-      ++free_updates_;
-    }
+    // Nothing to do on any frame: its place is left empty like a destroyed one's.
+    if (c->no_update_) updating_.empty_at(i);
   }
-  compact_updates();
+  updating_.compact();
 }
 
-void World::compact_updates() {
-  if (free_updates_ * 2 <= updating_.size()) return;
-  std::erase_if(updating_, [](const OrderedComponent& u) { return u.component == nullptr; });
-  free_updates_ = 0;
+void World::OrderedComponents::insert(Component* component) {
+  const auto at = std::upper_bound(
+      entries.begin(), entries.end(), component->order_,
+      [](std::uint64_t order, const Entry& e) { return order < e.order; });
+  entries.insert(at, Entry{component->order_, component});
+}
+
+void World::OrderedComponents::remove(const Component* component) {
+  const auto at =
+      std::lower_bound(entries.begin(), entries.end(), component->order_,
+                       [](const Entry& e, std::uint64_t order) { return e.order < order; });
+  if (at != entries.end() && at->component == component) {
+    empty_at(static_cast<std::size_t>(at - entries.begin()));
+  }
+}
+
+void World::OrderedComponents::empty_at(std::size_t index) {
+  entries[index].component = nullptr;
+  ++empty;
+}
+
+void World::OrderedComponents::compact() {
+  if (empty * 2 <= entries.size()) return;
+  std::erase_if(entries, [](const Entry& e) { return e.component == nullptr; });
+  empty = 0;
 }
 
 void World::resume_routines() {
@@ -378,17 +389,12 @@ void World::sweep_destroyed() {
   for (auto* o : doomed) o->destroy_pending_ = true;
   for (auto* o : doomed) {
     for (const auto& c : o->components_) {
-      if (!c->started_) continue;
-      auto at = std::lower_bound(
-          updating_.begin(), updating_.end(), c->order_,
-          [](const OrderedComponent& u, std::uint64_t order) { return u.order < order; });
-      if (at != updating_.end() && at->component == c.get()) {
-        at->component = nullptr;
-        ++free_updates_;
-      }
+      if (c->started_) updating_.remove(c.get());
+      by_type_[std::type_index(typeid(*c))].remove(c.get());
     }
   }
-  compact_updates();
+  updating_.compact();
+  for (auto& [type, components] : by_type_) components.compact();
   // Routines and delayed calls of doomed objects end before the objects go.
   auto dead = [](const std::shared_ptr<Lifeline>& owner) {
     return owner->object == nullptr || owner->object->destroy_pending_;
@@ -405,7 +411,6 @@ void World::sweep_destroyed() {
   std::erase_if(start_queue_, gone);
   std::erase_if(waking_, gone);
   std::erase_if(cameras_, gone);
-  forget_types(doomed);
   std::vector<std::unique_ptr<SceneObject>> dying;
   dying.reserve(doomed.size());
   for (auto* o : doomed) {
@@ -416,26 +421,6 @@ void World::sweep_destroyed() {
   free_slots_ += dying.size();
   if (free_slots_ * 2 > objects_.size()) compact_objects();
   for (auto& o : dying) o.reset();
-}
-
-void World::forget_types(const std::vector<SceneObject*>& doomed) {
-  for (const SceneObject* o : doomed) {
-    for (const auto& c : o->components_) {
-      TypeBucket& bucket = by_type_[std::type_index(typeid(*c))];
-      auto at = std::lower_bound(
-          bucket.members.begin(), bucket.members.end(), c->order_,
-          [](const OrderedComponent& u, std::uint64_t order) { return u.order < order; });
-      if (at != bucket.members.end() && at->component == c.get()) {
-        at->component = nullptr;
-        ++bucket.empty;
-      }
-    }
-  }
-  for (auto& [type, bucket] : by_type_) {
-    if (bucket.empty * 2 <= bucket.members.size()) continue;
-    std::erase_if(bucket.members, [](const OrderedComponent& u) { return u.component == nullptr; });
-    bucket.empty = 0;
-  }
 }
 
 void World::compact_objects() {

@@ -110,11 +110,11 @@ class World {
     std::vector<T*> found;
     const auto bucket = by_type_.find(std::type_index(typeid(T)));
     if (bucket == by_type_.end()) return found;
-    for (const OrderedComponent& member : bucket->second.members) {
-      const Component* c = member.component;
+    for (const OrderedComponents::Entry& entry : bucket->second.entries) {
+      Component* c = entry.component;
       if (c == nullptr || c->object().destroy_pending_) continue;
       if (!include_inactive && !c->object().active_in_hierarchy()) continue;
-      found.push_back(static_cast<T*>(member.component));
+      found.push_back(static_cast<T*>(c));
     }
     return found;
   }
@@ -222,13 +222,11 @@ class World {
   void start_pending();
   void begin_updates(Component* component);
   void update_components();
-  void compact_updates();
   void resume_routines();
   void run_delayed_calls();
   void end_of_frame();
   void sweep_destroyed();
   void collect_tree(SceneObject* object, std::vector<SceneObject*>& out);
-  void forget_types(const std::vector<SceneObject*>& doomed);
   void compact_objects();
   void perform_scene_load(const SceneEntry& scene);
   [[nodiscard]] const SceneEntry* scene_by_name(std::string_view name) const;
@@ -241,15 +239,24 @@ class World {
   // as many empty slots as objects, so a sweep costs what it destroys.
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::size_t free_slots_ = 0;
-  // Started components, in creation order: the per-frame hooks to call. A
-  // destroyed one leaves its place empty (found by its order) until there are
-  // as many empty places as components.
-  struct OrderedComponent {
-    std::uint64_t order;
-    Component* component;
+  // Components in creation order. One taken out leaves its place empty
+  // (found by its order) until half the places are empty, so taking one out
+  // costs a search, not a move of all that follow.
+  struct OrderedComponents {
+    struct Entry {
+      std::uint64_t order;
+      Component* component;  // null: an empty place
+    };
+    std::vector<Entry> entries;
+    std::size_t empty = 0;
+
+    void insert(Component* component);
+    void remove(const Component* component);
+    void empty_at(std::size_t index);
+    void compact();
   };
-  std::vector<OrderedComponent> updating_;
-  std::size_t free_updates_ = 0;
+  // Started components: the per-frame hooks to call.
+  OrderedComponents updating_;
   // Components whose object is active and that have not started: next
   // frame's start hooks. A component on a hidden object waits outside it
   // until the object becomes active.
@@ -261,14 +268,8 @@ class World {
   std::vector<Component*> waking_;    // created inside a build
   std::vector<SceneObject*> doomed_;  // destroyed this frame (roots and others)
   std::vector<Camera*> cameras_;      // creation order
-  // Components by their exact type, in creation order; a destroyed one
-  // leaves its place empty (found by its order) until half of its bucket is
-  // empty.
-  struct TypeBucket {
-    std::vector<OrderedComponent> members;
-    std::size_t empty = 0;
-  };
-  std::unordered_map<std::type_index, TypeBucket> by_type_;
+  // Every component by its exact type.
+  std::unordered_map<std::type_index, OrderedComponents> by_type_;
   std::uint64_t next_component_order_ = 1;
   std::vector<ServiceEntry> services_;
   std::vector<RoutineEntry> routines_;
