@@ -307,9 +307,9 @@ void World::update_components() {
 }
 
 void World::OrderedComponents::insert(Component* component) {
-  const auto at = std::upper_bound(
-      entries.begin(), entries.end(), component->order_,
-      [](std::uint64_t order, const Entry& e) { return order < e.order; });
+  const auto at =
+      std::upper_bound(entries.begin(), entries.end(), component->order_,
+                       [](std::uint64_t order, const Entry& e) { return order < e.order; });
   entries.insert(at, Entry{component->order_, component});
 }
 
