@@ -13,31 +13,21 @@ void delete_framebuffer(GLuint id) { glDeleteFramebuffers(1, &id); }
 void delete_renderbuffer(GLuint id) { glDeleteRenderbuffers(1, &id); }
 void delete_program(GLuint id) { glDeleteProgram(id); }
 
-Buffer make_buffer() {
+namespace {
+// One fresh GL name of a kind, held by its handle.
+template <class Handle>
+Handle generated(void(GL_APIENTRY* generate)(GLsizei, GLuint*)) {
   GLuint id = 0;
-  glGenBuffers(1, &id);
-  return Buffer(id);
+  generate(1, &id);
+  return Handle(id);
 }
-VertexArray make_vertex_array() {
-  GLuint id = 0;
-  glGenVertexArrays(1, &id);
-  return VertexArray(id);
-}
-Texture make_texture() {
-  GLuint id = 0;
-  glGenTextures(1, &id);
-  return Texture(id);
-}
-Framebuffer make_framebuffer() {
-  GLuint id = 0;
-  glGenFramebuffers(1, &id);
-  return Framebuffer(id);
-}
-Renderbuffer make_renderbuffer() {
-  GLuint id = 0;
-  glGenRenderbuffers(1, &id);
-  return Renderbuffer(id);
-}
+}  // namespace
+
+Buffer make_buffer() { return generated<Buffer>(glGenBuffers); }
+VertexArray make_vertex_array() { return generated<VertexArray>(glGenVertexArrays); }
+Texture make_texture() { return generated<Texture>(glGenTextures); }
+Framebuffer make_framebuffer() { return generated<Framebuffer>(glGenFramebuffers); }
+Renderbuffer make_renderbuffer() { return generated<Renderbuffer>(glGenRenderbuffers); }
 
 namespace {
 
