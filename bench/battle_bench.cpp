@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -199,14 +200,22 @@ BENCHMARK(BM_StressBattle)
 
 // The exponent k of frame cost ~ n^k, fitted (least squares, log-log) to the
 // mean logic time of a frame of the stress battles from 25 to 400 a side.
+// Each size is played three times and its fastest run kept: on a shared
+// machine a run only ever comes out slower than the program, and one slow
+// run of the smallest or the biggest size would tilt the fit.
 void BM_StressGrowth(benchmark::State& state) {
   const std::vector<int> sizes = {25, 50, 100, 200, 400};
+  constexpr int runs_per_size = 3;
   std::vector<double> mean_ms(sizes.size(), 0.0);
   for (auto _ : state) {
     for (std::size_t i = 0; i < sizes.size(); ++i) {
-      Sample sample;
-      play(stress_battle(sizes[i]), sample, nullptr);
-      mean_ms[i] = mean(sample.frame_ms);
+      const Battle battle = stress_battle(sizes[i]);
+      mean_ms[i] = std::numeric_limits<double>::infinity();
+      for (int run = 0; run < runs_per_size; ++run) {
+        Sample sample;
+        play(battle, sample, nullptr);
+        mean_ms[i] = std::min(mean_ms[i], mean(sample.frame_ms));
+      }
     }
   }
   double sx = 0.0;

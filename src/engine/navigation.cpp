@@ -85,20 +85,19 @@ struct Navigation::Impl {
   // height) scores more than w squared, so a polygon inside it that scores
   // less is what the wide search finds too.
   [[nodiscard]] dtPolyRef nearest_wide(glm::vec3 point, glm::vec3 extents, glm::vec3& on_mesh,
-                                       dtPolyRef hint = 0) const {
+                                       dtPolyRef hint = 0,
+                                       NavAgent::MeasuredRoom* known = nullptr) const {
     // Over the polygon walked to (the crowd's own target polygon on this
     // mesh, so a valid one), clear of its edges and within the search's
     // height: no other polygon of a one-layer mesh comes closer across than
     // those edges, so none scores less than the room to them squared, and
     // the polygon walked to is the answer when it scores less than that.
     if (hint != 0) {
-      const float room = room_inside(hint, point);
       float found[3];
       bool over = false;
-      if (room > 0.0f &&
-          dtStatusSucceed(query->closestPointOnPoly(hint, glm::value_ptr(point), found, &over)) &&
+      if (dtStatusSucceed(query->closestPointOnPoly(hint, glm::value_ptr(point), found, &over)) &&
           over && std::abs(point.y - found[1]) < extents.y &&
-          score(hint, point, found, over) < room) {
+          clear_of_edges(hint, point, score(hint, point, found, over), known)) {
         on_mesh = vec(found);
         return hint;
       }
@@ -145,6 +144,23 @@ struct Navigation::Impl {
     constexpr float margin = 1e-3f;
     const float nearest_edge = *std::min_element(edge_distance, edge_distance + count);
     return nearest_edge > margin * margin ? nearest_edge : 0.0f;
+  }
+
+  // Whether a point over a polygon is further than sqrt(scored) across from
+  // all its edges. A room measured in the same polygon around a point near
+  // this one answers first: the disc clear of the edges there, shrunk by the
+  // way the point moved (and a little more than the rounding of either
+  // measure), is still clear of them. Otherwise the room is measured here.
+  [[nodiscard]] bool clear_of_edges(dtPolyRef ref, glm::vec3 point, float scored,
+                                    NavAgent::MeasuredRoom* known) const {
+    constexpr float slack = 2e-3f;
+    if (known != nullptr && known->polygon == ref && known->across > 0.0f) {
+      const float left = known->across - horizontal_distance(point, known->around) - slack;
+      if (left > slack && scored < left * left) return true;
+    }
+    const float room = room_inside(ref, point);
+    if (known != nullptr) *known = {known->mesh, ref, point, std::sqrt(room)};
+    return scored < room;
   }
 
   // Detour's own score of a polygon for a nearest-polygon search.
@@ -554,7 +570,8 @@ bool Navigation::agent_set_destination(NavAgent& agent, glm::vec3 point) {
     ref = static_cast<dtPolyRef>(agent.asked_ref_);
     on_mesh = agent.asked_on_mesh_;
   } else {
-    ref = impl_->nearest_wide(point, settings_.destination_extents, on_mesh, hint);
+    if (agent.room_.mesh != mesh_builds_) agent.room_ = {mesh_builds_, 0, glm::vec3(0.0f), 0.0f};
+    ref = impl_->nearest_wide(point, settings_.destination_extents, on_mesh, hint, &agent.room_);
     if (ref != 0) {
       agent.asked_mesh_ = mesh_builds_;
       agent.asked_ = point;

@@ -134,6 +134,16 @@ class NavAgent : public Component {
   glm::vec3 asked_{0.0f};
   std::uint64_t asked_ref_ = 0;
   glm::vec3 asked_on_mesh_{0.0f};
+  // How far a point lay from the nearest edge of the polygon it was found
+  // in, measured on the mesh of that build: a target moving a little stays
+  // clear of those edges by that much less the way it moved.
+  struct MeasuredRoom {
+    std::uint64_t mesh = 0;
+    std::uint64_t polygon = 0;
+    glm::vec3 around{0.0f};
+    float across = 0.0f;
+  };
+  MeasuredRoom room_;
 };
 
 // The level's walkable mesh and the crowd of agents walking on it. Advances

@@ -2,6 +2,7 @@
 // must always be what the wide search gives, bit for bit, wherever the point
 // lies (inside a polygon, on an edge between two, by an obstacle, off the
 // mesh, above it, beyond the search's height).
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -56,6 +57,64 @@ TEST(NavigationChase, ADestinationIsWhereTheWideSearchPutsIt) {
     world.step();
   }
   EXPECT_GT(checked, 500);
+  engine::set_log_echo(true);
+}
+
+// A chased unit moves a few centimetres a frame: its place is then proved
+// from the room measured a few frames before, until it nears an edge.
+TEST(NavigationChase, ATargetMovingInSmallStepsIsWhereTheWideSearchPutsIt) {
+  engine::set_log_echo(false);
+  engine::World world;
+  auto& navigation = world.service<engine::Navigation>();
+  engine::WalkableGround ground;
+  ground.triangles = engine::Navigation::rectangle({0, 0, 0}, {20, 40});
+  ground.holes.push_back({{-3, 0, -2}, {1, 0, -2}, {1, 0, 1}, {-3, 0, 1}});
+  // A box to stand on, too high to climb: a raised target beside it is
+  // nearer its top than the floor under it.
+  const auto box = engine::Navigation::rectangle({5.5f, 1.5f, -0.5f}, {2.0f, 2.0f});
+  ground.triangles.insert(ground.triangles.end(), box.begin(), box.end());
+  ASSERT_TRUE(navigation.build_from_ground(ground));
+  const glm::vec3 extents = navigation.settings().destination_extents;
+  // A loop round the obstacle, past its corners, the box and across the
+  // field's polygons, and a walk up to the box from the field's edge, 4 cm a
+  // frame.
+  const auto loop = [](float turn) {
+    return glm::vec2(-1.0f + 5.5f * std::cos(turn), -0.5f + 5.5f * std::sin(turn));
+  };
+  const auto walk_up = [](float turn) { return glm::vec2(5.5f, -10.0f + 1.3f * turn); };
+  struct Case {
+    float height;  // on the ground, and raised as a unit's model is
+    glm::vec2 (*at)(float turn);
+  };
+  for (const Case chase : {Case{0.0f, +loop}, Case{2.2f, +loop}, Case{2.2f, +walk_up}}) {
+    const float height = chase.height;
+    engine::SceneObject& chaser = world.create_object("chaser");
+    chaser.set_position({8, 0, -15});
+    auto* agent = chaser.add_component<engine::NavAgent>();
+    agent->set_enabled(true);
+    int exact = 0;
+    for (int frame = 0; frame < 900; ++frame) {
+      const glm::vec2 across = chase.at(6.2831853f * static_cast<float>(frame) / 900.0f);
+      const glm::vec3 target{across.x, height, across.y};
+      const auto wide = navigation.nearest_point(target, extents);
+      ASSERT_TRUE(wide.has_value());
+      ASSERT_TRUE(agent->set_destination(target));
+      // The path's end slides after the target; where the slide stops a
+      // hair short of it (along an edge), the path keeps that end.
+      const glm::vec3 sent = agent->destination();
+      if (same_bits(sent, *wide)) {
+        ++exact;
+      } else {
+        ASSERT_LT(glm::distance(sent, *wide), 0.01f)
+            << height << " frame " << frame << ": " << sent.x << " " << sent.y << " " << sent.z
+            << " against " << wide->x << " " << wide->y << " " << wide->z;
+      }
+      world.step();
+    }
+    EXPECT_GT(exact, 800);
+    world.destroy(&chaser);
+    world.step();
+  }
   engine::set_log_echo(true);
 }
 
