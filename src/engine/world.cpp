@@ -294,7 +294,20 @@ void World::begin_updates(Component* component) { updating_.insert(component); }
 void World::update_components() {
   // Components start only at frame step 3, so the list holds still here.
   const std::size_t count = updating_.entries.size();
+  // The components and their objects lie all over the heap: each is asked
+  // for a few places ahead of its turn, so that a big battle's frame does not
+  // wait on memory once per component.
+  constexpr std::size_t component_ahead = 8;
+  constexpr std::size_t object_ahead = 4;
   for (std::size_t i = 0; i < count; ++i) {
+    if (i + component_ahead < count) {
+      __builtin_prefetch(updating_.entries[i + component_ahead].component);
+    }
+    if (i + object_ahead < count) {
+      if (const Component* soon = updating_.entries[i + object_ahead].component) {
+        __builtin_prefetch(soon->object_);
+      }
+    }
     Component* c = updating_.entries[i].component;
     if (c == nullptr) continue;
     const SceneObject& object = *c->object_;

@@ -229,6 +229,10 @@ class SceneObject {
   bool shown_ = true;  // active here and in every parent
   bool survives_ = false;
   bool destroy_pending_ = false;
+  // Whether world_matrix_ and world_rotation_ hold: beside the flags above,
+  // so that the frame's walks over objects read one line of each.
+  mutable bool matrix_kept_ = false;
+  mutable bool rotation_kept_ = false;
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;
   glm::vec3 local_position_{0.0f};
@@ -239,8 +243,6 @@ class SceneObject {
   // object whose values are already dropped.
   mutable glm::mat4 world_matrix_{1.0f};
   mutable glm::quat world_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
-  mutable bool matrix_kept_ = false;
-  mutable bool rotation_kept_ = false;
   std::vector<std::unique_ptr<Component>> components_;
   std::shared_ptr<Lifeline> life_;
 };
