@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
@@ -61,6 +62,8 @@ struct Navigation::Impl {
   std::unique_ptr<dtCrowd, CrowdDeleter> crowd;
   dtQueryFilter filter;
   int polygons = 0;
+  // By polygon of the mesh's tile: see flat_height().
+  std::vector<float> flat_heights;
 
   Impl() {
     filter.setIncludeFlags(walkable_polygon_flag);
@@ -94,10 +97,8 @@ struct Navigation::Impl {
     // the polygon walked to is the answer when it scores less than that.
     if (hint != 0) {
       float found[3];
-      bool over = false;
-      if (dtStatusSucceed(query->closestPointOnPoly(hint, glm::value_ptr(point), found, &over)) &&
-          over && std::abs(point.y - found[1]) < extents.y &&
-          clear_of_edges(hint, point, score(hint, point, found, over), known)) {
+      if (under_point(hint, point, found) && std::abs(point.y - found[1]) < extents.y &&
+          clear_of_edges(hint, point, score(hint, point, found, true), known)) {
         on_mesh = vec(found);
         return hint;
       }
@@ -144,6 +145,56 @@ struct Navigation::Impl {
     constexpr float margin = 1e-3f;
     const float nearest_edge = *std::min_element(edge_distance, edge_distance + count);
     return nearest_edge > margin * margin ? nearest_edge : 0.0f;
+  }
+
+  // The point of a polygon under (or over) a point, as Detour's
+  // closestPointOnPoly() gives it for a point over the polygon; false when
+  // the point is not over it. For a flat polygon the point is taken to be
+  // over it, which only clear_of_edges() proves.
+  bool under_point(dtPolyRef ref, glm::vec3 point, float* found) const {
+    if (const float height = flat_height(ref); !std::isnan(height)) {
+      found[0] = point.x;
+      found[1] = height;
+      found[2] = point.z;
+      return true;
+    }
+    bool over = false;
+    return dtStatusSucceed(query->closestPointOnPoly(ref, glm::value_ptr(point), found, &over)) &&
+           over;
+  }
+
+  // The height of a ground polygon whose corners and detail points all stand
+  // at one height, bit for bit; NaN for any other. Inside such a polygon
+  // Detour's height is a corner's height plus differences of zero between
+  // heights, weighted: that height again (but for -0, which is left out).
+  [[nodiscard]] float flat_height(dtPolyRef ref) const {
+    const unsigned int tile = mesh->decodePolyIdTile(ref);
+    const unsigned int index = mesh->decodePolyIdPoly(ref);
+    if (tile != 0 || index >= flat_heights.size()) return std::numeric_limits<float>::quiet_NaN();
+    return flat_heights[index];
+  }
+
+  void find_flat_polygons() {
+    flat_heights.clear();
+    const dtMeshTile* tile = static_cast<const dtNavMesh&>(*mesh).getTile(0);
+    if (tile == nullptr || tile->header == nullptr) return;
+    constexpr float not_flat = std::numeric_limits<float>::quiet_NaN();
+    flat_heights.assign(static_cast<std::size_t>(tile->header->polyCount), not_flat);
+    for (int i = 0; i < tile->header->polyCount; ++i) {
+      const dtPoly& poly = tile->polys[i];
+      if (poly.getType() != DT_POLYTYPE_GROUND || poly.vertCount == 0) continue;
+      const float height = tile->verts[poly.verts[0] * 3 + 1];
+      if (!std::isfinite(height) || (height == 0.0f && std::signbit(height))) continue;
+      const auto same = [height](float y) { return std::memcmp(&y, &height, sizeof y) == 0; };
+      bool flat = true;
+      for (int v = 0; v < poly.vertCount && flat; ++v)
+        flat = same(tile->verts[poly.verts[v] * 3 + 1]);
+      const dtPolyDetail& detail = tile->detailMeshes[i];
+      for (unsigned int v = 0; v < detail.vertCount && flat; ++v) {
+        flat = same(tile->detailVerts[(detail.vertBase + v) * 3 + 1]);
+      }
+      if (flat) flat_heights[static_cast<std::size_t>(i)] = height;
+    }
   }
 
   // Whether a point over a polygon is further than sqrt(scored) across from
@@ -379,6 +430,7 @@ bool Navigation::install(const WalkableGround& ground, Source source) {
   const dtNavMesh& built = *impl_->mesh;
   const dtMeshTile* tile = built.getTile(0);
   impl_->polygons = (tile != nullptr && tile->header != nullptr) ? tile->header->polyCount : 0;
+  impl_->find_flat_polygons();
   source_ = source;
   no_mesh_logged_ = false;
   ++stamp_;
@@ -395,6 +447,7 @@ void Navigation::clear() {
   impl_->query.reset();
   impl_->mesh.reset();
   impl_->polygons = 0;
+  impl_->flat_heights.clear();
   source_ = Source::none;
   surfaces_dirty_ = false;
   ++stamp_;

@@ -73,20 +73,27 @@ TEST(NavigationChase, ATargetMovingInSmallStepsIsWhereTheWideSearchPutsIt) {
   // nearer its top than the floor under it.
   const auto box = engine::Navigation::rectangle({5.5f, 1.5f, -0.5f}, {2.0f, 2.0f});
   ground.triangles.insert(ground.triangles.end(), box.begin(), box.end());
+  // A ramp beyond the field's far end, whose polygons are not flat.
+  for (const glm::vec3 corner : {glm::vec3(-6, 0, 20), glm::vec3(6, 0, 20), glm::vec3(6, 2, 28),
+                                 glm::vec3(-6, 0, 20), glm::vec3(6, 2, 28), glm::vec3(-6, 2, 28)}) {
+    ground.triangles.push_back(corner);
+  }
   ASSERT_TRUE(navigation.build_from_ground(ground));
   const glm::vec3 extents = navigation.settings().destination_extents;
   // A loop round the obstacle, past its corners, the box and across the
-  // field's polygons, and a walk up to the box from the field's edge, 4 cm a
+  // field's polygons, a walk up to the box and one up the ramp, 4 to 7 cm a
   // frame.
   const auto loop = [](float turn) {
     return glm::vec2(-1.0f + 5.5f * std::cos(turn), -0.5f + 5.5f * std::sin(turn));
   };
   const auto walk_up = [](float turn) { return glm::vec2(5.5f, -10.0f + 1.3f * turn); };
+  const auto up_the_ramp = [](float turn) { return glm::vec2(-2.0f + 0.3f * turn, 16.0f + turn); };
   struct Case {
     float height;  // on the ground, and raised as a unit's model is
     glm::vec2 (*at)(float turn);
   };
-  for (const Case chase : {Case{0.0f, +loop}, Case{2.2f, +loop}, Case{2.2f, +walk_up}}) {
+  for (const Case chase : {Case{0.0f, +loop}, Case{2.2f, +loop}, Case{2.2f, +walk_up},
+                           Case{0.5f, +up_the_ramp}, Case{2.2f, +up_the_ramp}}) {
     const float height = chase.height;
     engine::SceneObject& chaser = world.create_object("chaser");
     chaser.set_position({8, 0, -15});
