@@ -16,14 +16,25 @@ namespace {
 
 bool same_bits(glm::vec3 a, glm::vec3 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-TEST(NavigationChase, ADestinationIsWhereTheWideSearchPutsIt) {
-  engine::set_log_echo(false);
-  engine::World world;
-  auto& navigation = world.service<engine::Navigation>();
+// A field of twenty by forty with an obstacle cutting it into polygons.
+engine::WalkableGround field_with_obstacle() {
   engine::WalkableGround ground;
   ground.triangles = engine::Navigation::rectangle({0, 0, 0}, {20, 40});
-  // Two obstacles cut the field into many polygons.
   ground.holes.push_back({{-3, 0, -2}, {1, 0, -2}, {1, 0, 1}, {-3, 0, 1}});
+  return ground;
+}
+
+class NavigationChase : public ::testing::Test {
+ protected:
+  void SetUp() override { engine::set_log_echo(false); }
+  void TearDown() override { engine::set_log_echo(true); }
+
+  engine::World world;
+  engine::Navigation& navigation = world.service<engine::Navigation>();
+};
+
+TEST_F(NavigationChase, ADestinationIsWhereTheWideSearchPutsIt) {
+  engine::WalkableGround ground = field_with_obstacle();
   ground.holes.push_back({{4, 0, 6}, {7, 0, 6}, {7, 0, 8}});
   ASSERT_TRUE(navigation.build_from_ground(ground));
   ASSERT_GT(navigation.polygon_count(), 4);
@@ -57,18 +68,12 @@ TEST(NavigationChase, ADestinationIsWhereTheWideSearchPutsIt) {
     world.step();
   }
   EXPECT_GT(checked, 500);
-  engine::set_log_echo(true);
 }
 
 // A chased unit moves a few centimetres a frame: its place is then proved
 // from the room measured a few frames before, until it nears an edge.
-TEST(NavigationChase, ATargetMovingInSmallStepsIsWhereTheWideSearchPutsIt) {
-  engine::set_log_echo(false);
-  engine::World world;
-  auto& navigation = world.service<engine::Navigation>();
-  engine::WalkableGround ground;
-  ground.triangles = engine::Navigation::rectangle({0, 0, 0}, {20, 40});
-  ground.holes.push_back({{-3, 0, -2}, {1, 0, -2}, {1, 0, 1}, {-3, 0, 1}});
+TEST_F(NavigationChase, ATargetMovingInSmallStepsIsWhereTheWideSearchPutsIt) {
+  engine::WalkableGround ground = field_with_obstacle();
   // A box to stand on, too high to climb: a raised target beside it is
   // nearer its top than the floor under it.
   const auto box = engine::Navigation::rectangle({5.5f, 1.5f, -0.5f}, {2.0f, 2.0f});
@@ -122,7 +127,6 @@ TEST(NavigationChase, ATargetMovingInSmallStepsIsWhereTheWideSearchPutsIt) {
     world.destroy(&chaser);
     world.step();
   }
-  engine::set_log_echo(true);
 }
 
 }  // namespace
