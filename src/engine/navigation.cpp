@@ -176,7 +176,8 @@ struct Navigation::Impl {
 
   void find_flat_polygons() {
     flat_heights.clear();
-    const dtMeshTile* tile = static_cast<const dtNavMesh&>(*mesh).getTile(0);
+    const dtNavMesh& built = *mesh;
+    const dtMeshTile* tile = built.getTile(0);
     if (tile == nullptr || tile->header == nullptr) return;
     constexpr float not_flat = std::numeric_limits<float>::quiet_NaN();
     flat_heights.assign(static_cast<std::size_t>(tile->header->polyCount), not_flat);
@@ -187,8 +188,9 @@ struct Navigation::Impl {
       if (!std::isfinite(height) || (height == 0.0f && std::signbit(height))) continue;
       const auto same = [height](float y) { return std::memcmp(&y, &height, sizeof y) == 0; };
       bool flat = true;
-      for (int v = 0; v < poly.vertCount && flat; ++v)
+      for (int v = 0; v < poly.vertCount && flat; ++v) {
         flat = same(tile->verts[poly.verts[v] * 3 + 1]);
+      }
       const dtPolyDetail& detail = tile->detailMeshes[i];
       for (unsigned int v = 0; v < detail.vertCount && flat; ++v) {
         flat = same(tile->detailVerts[(detail.vertBase + v) * 3 + 1]);
