@@ -9,6 +9,13 @@ namespace engine {
 // The game's log: plain lines on standard output, no level and no prefix.
 void log(std::string_view line);
 
+// Text that came from outside the game (a server's values, names and
+// addresses), made safe to put inside a log line: control characters and the
+// backslash are written as escapes (a line feed as \n, the escape character
+// as \x1b, a backslash as \\), so a remote value can neither split a line
+// nor forge one, nor drive the terminal.
+[[nodiscard]] std::string log_text(std::string_view remote);
+
 // The lines written since the last clear (the most recent 50,000 to 100,000
 // of them in a long run), for tests and tools.
 [[nodiscard]] const std::vector<std::string>& log_lines();
