@@ -4,6 +4,7 @@
 #include <array>
 
 #include "ads/remote_ads.h"
+#include "interface/reward_video_missing.h"
 #include "interface/sound_manager.h"
 #include "interface/ui_manager.h"
 #include "platform/ads.h"
@@ -17,7 +18,6 @@ namespace game {
 namespace {
 constexpr float no_thanks_delay = 1.5f;
 constexpr float coins_seconds = 1.0f;
-constexpr float message_seconds = 1.5f;
 constexpr glm::vec2 rightward{1.0f, 0.0f};
 constexpr glm::vec2 leftward{-1.0f, 0.0f};
 
@@ -123,12 +123,7 @@ engine::Routine SpinPrize::wait_ads_video() {
           engine::log("the wheel was gone when its video closed; its reward was paid all the same");
         });
   } else if (click_reward_bool) {
-    click_reward_bool = false;
-    engine::log("reward video not available");
-    engine::set_shown(msg_reward_video, true);
-    co_await engine::wait_seconds(message_seconds);
-    click_reward_bool = true;
-    engine::set_shown(msg_reward_video, false);
+    start_routine(show_reward_video_missing(click_reward_bool, msg_reward_video));
   }
 }
 

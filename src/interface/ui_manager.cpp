@@ -6,6 +6,7 @@
 #include "board/game_controller.h"
 #include "interface/new_character_monster.h"
 #include "interface/new_character_warrior.h"
+#include "interface/reward_video_missing.h"
 #include "interface/sound_manager.h"
 #include "platform/ads.h"
 #include "platform/haptics.h"
@@ -20,7 +21,6 @@ namespace game {
 namespace {
 constexpr float win_panel_delay = 2.5f;
 constexpr float lose_panel_delay = 1.5f;
-constexpr float message_seconds = 1.5f;
 // Every purchase of a kind makes its next unit this much dearer.
 constexpr int price_step = 128;
 
@@ -187,12 +187,7 @@ void UiManager::Complete_ads_video_warrior(bool completed, const std::string& ad
 }
 
 engine::Routine UiManager::msg_video_reward_wait() {
-  click_reward_bool = false;
-  engine::log("reward video not available");
-  engine::set_shown(msg_reward_video, true);
-  co_await engine::wait_seconds(message_seconds);
-  click_reward_bool = true;
-  engine::set_shown(msg_reward_video, false);
+  return show_reward_video_missing(click_reward_bool, msg_reward_video);
 }
 
 void UiManager::calcul_total_coin_in_level(int nbr) {
