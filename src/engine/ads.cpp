@@ -96,8 +96,9 @@ void Advertising::initialise() {
   if (initialised_) return;
   initialised_ = true;
   if (unit_id_source) ids_ = unit_id_source();
-  log("advert network started: banner " + ids_.banner + ", interstitial " + ids_.interstitial +
-      ", rewarded " + ids_.rewarded);
+  // The ids can come from the remote configuration.
+  log("advert network started: banner " + log_text(ids_.banner) + ", interstitial " +
+      log_text(ids_.interstitial) + ", rewarded " + log_text(ids_.rewarded));
   schedule_load(interstitial_);
   schedule_load(video_);
   schedule_load(banner_);

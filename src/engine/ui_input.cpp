@@ -41,10 +41,6 @@ bool is_pointer_over_ui(World& world) {
 }
 
 void UiSystem::on_input() {
-  // A service created during this step can make the world's walk visit us twice.
-  if (last_frame_ == world().frame_count()) return;
-  last_frame_ = world().frame_count();
-
   Input& input = world().input();
   const glm::vec2 at = input.pointer_position();
 

@@ -11,6 +11,7 @@
 
 #include <curl/curl.h>
 
+#include "platform/log.h"
 #include "platform/world.h"
 
 namespace engine {
@@ -111,6 +112,10 @@ struct Transfer {
   bool keep_body = true;
   std::size_t max_bytes = 0;
   bool too_large = false;
+  // Above zero: only this much of the body is wanted; the transfer stops
+  // once it is in, and that stop is a success.
+  std::size_t first_bytes = 0;
+  bool got_enough = false;
   std::string no_proxy;
   std::array<char, CURL_ERROR_SIZE> error_buffer{};
 
@@ -126,6 +131,12 @@ std::size_t receive(char* data, std::size_t size, std::size_t count, void* user)
   auto& transfer = *static_cast<Transfer*>(user);
   const std::size_t length = size * count;
   if (!transfer.keep_body) return length;
+  if (transfer.first_bytes > 0) {
+    transfer.body.append(data, std::min(length, transfer.first_bytes - transfer.body.size()));
+    if (transfer.body.size() < transfer.first_bytes) return length;
+    transfer.got_enough = true;
+    return 0;  // stops the transfer: the rest of the page is never waited for
+  }
   if (transfer.body.size() + length > transfer.max_bytes) {
     transfer.too_large = true;
     return 0;  // anything but `length` aborts the transfer
@@ -158,7 +169,7 @@ bool configure(Transfer& transfer, const std::string& url, const Limits& limits)
   set(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &receive));
   set(curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer));
   set(curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer));
-  if (transfer.keep_body) {
+  if (transfer.keep_body && transfer.first_bytes == 0) {
     // Refuses an announced oversized body before any of it is read.
     set(curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
                          static_cast<curl_off_t>(limits.max_bytes)));
@@ -183,6 +194,7 @@ Outcome judge(Transfer& transfer, CURLcode code) {
       type != nullptr) {
     outcome.content_type = type;
   }
+  if (transfer.got_enough && code == CURLE_WRITE_ERROR) code = CURLE_OK;
   if (transfer.too_large || code == CURLE_FILESIZE_EXCEEDED) {
     outcome.failed = true;
     outcome.error = "response body larger than " + std::to_string(transfer.max_bytes) + " bytes";
@@ -201,9 +213,11 @@ Outcome judge(Transfer& transfer, CURLcode code) {
 }  // namespace
 
 std::string WebRequest::describe() const {
-  if (!done_) return "GET " + url_ + " (in flight)";
-  if (failed_) return "GET " + url_ + " failed: " + error_;
-  return "GET " + url_ + " " + std::to_string(status_);
+  // The address and curl's words about it can come from a server (a redirect).
+  const std::string address = log_text(url_);
+  if (!done_) return "GET " + address + " (in flight)";
+  if (failed_) return "GET " + address + " failed: " + log_text(error_);
+  return "GET " + address + " " + std::to_string(status_);
 }
 
 WebRequest::Wait WebRequest::wait() {
@@ -280,6 +294,11 @@ BlockingResponse Web::fetch_blocking(const std::string& url) {
 }
 
 BlockingResponse Web::fetch_blocking(const std::string& url, double timeout_seconds) {
+  return fetch_blocking(url, timeout_seconds, 0);
+}
+
+BlockingResponse Web::fetch_blocking(const std::string& url, double timeout_seconds,
+                                     std::size_t first_bytes) {
   BlockingResponse response;
   if (std::string refusal = check_address(url); !refusal.empty()) {
     response.error = std::move(refusal);
@@ -291,6 +310,7 @@ BlockingResponse Web::fetch_blocking(const std::string& url, double timeout_seco
     limits.connect_timeout_ms = std::min(limits.connect_timeout_ms, limits.timeout_ms);
   }
   Transfer transfer;
+  transfer.first_bytes = first_bytes;
   if (!configure(transfer, url, limits)) {
     response.error = "could not set up the request for " + url;
     return response;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/ads.h"
 #include "platform/camera.h"
@@ -11,6 +12,18 @@
 #include "platform/prefs.h"
 
 namespace engine {
+
+template <class Hook>
+void World::walk_services(Hook&& hook) {
+  if (services_changed_ && service_walks_ == 0) {
+    service_walk_.clear();
+    for (const ServiceEntry& entry : services_) service_walk_.push_back(entry.service.get());
+    services_changed_ = false;
+  }
+  ++service_walks_;
+  for (Service* service : service_walk_) hook(*service);
+  if (--service_walks_ == 0) retired_services_.clear();
+}
 
 namespace {
 // Waits are compared with a little slack so that, at a fixed step, a wait of
@@ -43,7 +56,7 @@ World::~World() {
 void World::shutdown() {
   if (shut_down_) return;
   shut_down_ = true;
-  for (auto& entry : services_) entry.service->on_shutdown();
+  walk_services([](Service& service) { service.on_shutdown(); });
   checkpoint_store();
 }
 
@@ -230,9 +243,9 @@ void World::step() {
   advance_clock();
 
   // 1. Input snapshot.
-  for (std::size_t i = 0; i < services_.size(); ++i) services_[i].service->on_input();
+  walk_services([](Service& service) { service.on_input(); });
   // 2. Completions of finished requests and closed adverts.
-  for (std::size_t i = 0; i < services_.size(); ++i) services_[i].service->on_deliver();
+  walk_services([](Service& service) { service.on_deliver(); });
   auto posted = std::move(posted_);
   posted_.clear();
   for (auto& completion : posted) completion();
@@ -244,7 +257,7 @@ void World::step() {
   resume_routines();
   run_delayed_calls();
   // 6. Animation, tweens, navigation.
-  for (std::size_t i = 0; i < services_.size(); ++i) services_[i].service->on_advance(delta_time_);
+  walk_services([this](Service& service) { service.on_advance(delta_time_); });
   // 7. End of frame.
   end_of_frame();
   in_frame_ = false;
@@ -444,12 +457,12 @@ void World::compact_objects() {
 
 void World::end_of_frame() {
   sweep_destroyed();
-  if (pending_load_ != nullptr) {
-    const SceneEntry* scene = pending_load_;
-    pending_load_ = nullptr;
-    perform_scene_load(*scene);
+  if (pending_load_) {
+    const std::size_t scene = *pending_load_;
+    pending_load_.reset();
+    perform_scene_load(scenes_[scene]);
   }
-  for (std::size_t i = 0; i < services_.size(); ++i) services_[i].service->on_end_of_frame();
+  walk_services([](Service& service) { service.on_end_of_frame(); });
 }
 
 // --- scenes -----------------------------------------------------------------
@@ -481,7 +494,7 @@ void World::load_scene(std::string_view name) {
     return;
   }
   if (in_frame_) {
-    pending_load_ = scene;
+    pending_load_ = static_cast<std::size_t>(scene - scenes_.data());
   } else {
     perform_scene_load(*scene);
   }
@@ -494,7 +507,7 @@ void World::load_scene(int build_index) {
     return;
   }
   if (in_frame_) {
-    pending_load_ = scene;
+    pending_load_ = static_cast<std::size_t>(scene - scenes_.data());
   } else {
     perform_scene_load(*scene);
   }
@@ -518,9 +531,11 @@ void World::perform_scene_load(const SceneEntry& scene) {
 // --- services ---------------------------------------------------------------
 
 void World::add_service(std::type_index key, std::unique_ptr<Service> service) {
+  services_changed_ = true;
   for (auto& entry : services_) {
     if (entry.key == key) {
-      entry.service = std::move(service);
+      std::unique_ptr<Service> replaced = std::exchange(entry.service, std::move(service));
+      if (service_walks_ > 0) retired_services_.push_back(std::move(replaced));
       return;
     }
   }

@@ -214,7 +214,6 @@ class UiSystem : public Service {
 
  private:
   Ref<UiButton> held_;
-  std::uint64_t last_frame_ = 0;
 };
 
 // The scene's input dispatcher for the interface: an object that carries it

@@ -39,7 +39,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
     return {reinterpret_cast<const std::uint8_t*>(body_.data()), body_.size()};
   }
   [[nodiscard]] bool keeps_body() const { return keep_body_; }
-  // One line for the log: "GET <url> 200", or "GET <url> failed: <error>".
+  // One line for the log: "GET <url> 200", or "GET <url> failed: <error>",
+  // with the address and the error escaped as remote text.
   [[nodiscard]] std::string describe() const;
 
   // Awaited in a timed routine: resumes in the frame the request finishes
@@ -103,6 +104,11 @@ class Web : public Service {
   // when that is shorter than the settings, so a caller on the frame's
   // thread knows the longest it can be held.
   [[nodiscard]] BlockingResponse fetch_blocking(const std::string& url, double timeout_seconds);
+  // The same, reading only the first `first_bytes` of the body (all of a
+  // shorter one): the request succeeds once they are in and the rest of the
+  // page is never waited for, nor held to the size limit. 0 reads it all.
+  [[nodiscard]] BlockingResponse fetch_blocking(const std::string& url, double timeout_seconds,
+                                                std::size_t first_bytes);
 
   // Waits up to `limit_seconds` of real time for a request in flight to
   // make progress; returns at once when none is in flight. Runs on a fixed

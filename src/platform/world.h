@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -48,7 +49,8 @@ struct Template {
 //      the preference store commits what this frame wrote.
 // Creation hooks run when an object is created or first activated; a scene
 // load creates every object of the new scene (creation hooks in order) before
-// any start hook.
+// any start hook. A step that calls the services goes over them as they were
+// when it began: a service made by one of their hooks joins from the next step.
 class World {
  public:
   explicit World(Settings settings = {});
@@ -213,6 +215,10 @@ class World {
   };
 
   void add_service(std::type_index key, std::unique_ptr<Service> service);
+  // Calls `hook` on every service in frame order, over the list as it stood
+  // when the walk began: a service that a hook makes joins from the next walk.
+  template <class Hook>
+  void walk_services(Hook&& hook);
   void register_component(Component* component);
   void wake(Component* component);
   // Wakes the active part of a tree that has just become active and queues
@@ -272,11 +278,18 @@ class World {
   std::unordered_map<std::type_index, OrderedComponents> by_type_;
   std::uint64_t next_component_order_ = 1;
   std::vector<ServiceEntry> services_;
+  // What the frame's walks go over, rebuilt only between walks.
+  std::vector<Service*> service_walk_;
+  bool services_changed_ = false;
+  int service_walks_ = 0;
+  // Services replaced during a walk, kept until no walk can reach them.
+  std::vector<std::unique_ptr<Service>> retired_services_;
   std::vector<RoutineEntry> routines_;
   std::vector<DelayedCall> calls_;
   std::vector<std::function<void()>> posted_;
   std::vector<SceneEntry> scenes_;
-  const SceneEntry* pending_load_ = nullptr;
+  // An index into scenes_, which may grow before the load happens.
+  std::optional<std::size_t> pending_load_;
   int build_depth_ = 0;
   bool in_frame_ = false;
   bool quit_ = false;

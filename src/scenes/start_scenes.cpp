@@ -10,6 +10,7 @@
 #include "scenes/scenes.h"
 #include "scenes/sound_bank.h"
 #include "scenes/ui_layout.h"
+#include "startup/back_key.h"
 #include "startup/data_loader.h"
 #include "startup/loading_bar.h"
 #include "startup/main_canvas.h"
@@ -86,6 +87,8 @@ void build_splash_scene(engine::World& world) {
   // Created last: its creation hook probes the network and may show Loading1 at once.
   engine::SceneObject& screen =
       ui.canvases.empty() ? world.create_object("splash") : *ui.canvases.front();
+  // The splash controller waits inside Loading1; the back key must not.
+  screen.add_component<BackKey>();
   auto* loader = screen.add_component<DataLoader>();
   loader->OriginalJsonSite = settings.address("remote.config_url", "/config.json");
   loader->probe_address = settings.address("net.probe_url", "/probe.html");

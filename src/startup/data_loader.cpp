@@ -29,7 +29,8 @@ int saturate(double number, const std::string& written, std::string* note) {
   const int saturated =
       whole < lowest ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
   if (note != nullptr) {
-    *note = "adscounter " + written + " is out of range, read as " + std::to_string(saturated);
+    *note = "adscounter " + engine::log_text(written) + " is out of range, read as " +
+            std::to_string(saturated);
   }
   return saturated;
 }
@@ -63,6 +64,17 @@ std::string capped(const std::string& key, std::string value) {
               " bytes long, kept its first " + std::to_string(cut));
   value.resize(cut);
   return value;
+}
+
+// Why a finished download cannot be used (its status outside 200..298, or
+// the request's own failure: no connection, a time-out, a body cut short or
+// over the size limit), escaped for the log; empty when it can.
+std::string download_failure(const engine::WebRequest& request) {
+  if (request.failed()) return engine::log_text(request.error());
+  if (request.status() < 200 || request.status() > 298) {
+    return "HTTP status " + std::to_string(request.status());
+  }
+  return {};
 }
 
 }  // namespace
@@ -104,22 +116,31 @@ void DataLoader::show_ready() {
 }
 
 engine::Routine DataLoader::load() {
-  // Whatever arrives is used: a failed download is judged by what it held.
   const auto request = co_await world().service<engine::Web>().get(OriginalJsonSite);
-  engine::log(request->describe());
   if (request->url().empty()) {
+    engine::log(request->describe());
     engine::log(" ads empty");
     show_ready();
     checkInternet = false;
   }
   if (!checkInternet) co_return;
+  // A download that failed is never applied, whatever its body holds: an
+  // error page that happens to be a JSON object would blank the advert ids.
+  // One line says why, the facade keeps its own values, and the advert
+  // package is left for the game scene to start, as offline.
+  if (const std::string failure = download_failure(*request); !failure.empty()) {
+    engine::log("remote configuration not applied: GET " + engine::log_text(request->url()) +
+                " failed: " + failure);
+    show_ready();
+    co_return;
+  }
+  engine::log(request->describe());
   if (alreadyloaded) {
     show_ready();
     co_return;
   }
   JsonDataString = request->text();
-  // A request that brought no text at all says best why.
-  if (!apply(request->failed() && JsonDataString.empty() ? request->error() : "")) {
+  if (!apply()) {
     show_ready();
     co_return;
   }
@@ -129,16 +150,13 @@ engine::Routine DataLoader::load() {
   world().prefs().save();
 }
 
-bool DataLoader::apply(const std::string& why_empty) {
-  std::string reason = why_empty;
-  engine::JsonParse parsed;
-  if (reason.empty()) {
-    parsed = engine::Json::parse(JsonDataString);
-    if (!parsed.ok()) {
-      reason = parsed.error;
-    } else if (!parsed.value.is_object()) {
-      reason = "not a JSON object";
-    }
+bool DataLoader::apply() {
+  std::string reason;
+  const engine::JsonParse parsed = engine::Json::parse(JsonDataString);
+  if (!parsed.ok()) {
+    reason = engine::log_text(parsed.error);
+  } else if (!parsed.value.is_object()) {
+    reason = "not a JSON object";
   }
   if (!reason.empty()) {
     engine::log("remote configuration not applied: " + reason);

@@ -52,7 +52,7 @@ class DataLoader : public engine::Component {
   engine::Routine load();
   // Stores the configuration's values; false (with a log line) when the text
   // is not a JSON object and nothing was applied.
-  bool apply(const std::string& why_empty);
+  bool apply();
   void show_ready();
 
   std::string JsonDataString;

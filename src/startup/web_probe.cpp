@@ -16,7 +16,7 @@ std::string get_html_from_uri(engine::World& world, const std::string& resource)
       world.settings().get_number("net.probe_timeout_seconds", default_probe_timeout_seconds);
   if (!std::isfinite(timeout) || timeout <= 0.0) timeout = default_probe_timeout_seconds;
   const engine::BlockingResponse response =
-      world.service<engine::Web>().fetch_blocking(resource, timeout);
+      world.service<engine::Web>().fetch_blocking(resource, timeout, probe_characters);
   if (!response.ok || response.status < 200 || response.status >= 299) return {};
   std::string result = response.body.substr(0, probe_characters);
   result.resize(probe_characters, '\0');

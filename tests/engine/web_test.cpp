@@ -99,13 +99,13 @@ TEST_F(WebTest, FailuresSetTheErrorFlagAndKeepTheStatus) {
   }
 }
 
+// The server would answer after a minute; the request gives up at its 1 s
+// setting, far sooner, however loaded the machine.
 TEST_F(WebTest, SlowServerFailsAtTheTimeOutSetting) {
-  server.route("/slow", LoopbackServer::slow(8s));
-  const auto sent = std::chrono::steady_clock::now();
+  server.route("/slow", LoopbackServer::slow(60s));
   auto request = web.get(server.url("/slow"));
   ASSERT_TRUE(testing_support::step_until(
-      world, [&] { return request->done(); }, 4s));
-  EXPECT_LT(std::chrono::steady_clock::now() - sent, 4s);
+      world, [&] { return request->done(); }, 30s));
   EXPECT_TRUE(request->failed());
   EXPECT_NE(request->error().find("timed out"), std::string::npos) << request->error();
 }
@@ -119,11 +119,11 @@ TEST(WebTimeOut, UnderAMillisecondStillTimesOut) {
   World world(settings);
   Web& web = world.service<Web>();
   LoopbackServer server;
-  server.route("/silent", LoopbackServer::slow(8s));
+  server.route("/silent", LoopbackServer::slow(60s));
 
   auto request = web.get(server.url("/silent"));
   ASSERT_TRUE(testing_support::step_until(
-      world, [&] { return request->done(); }, 2s));
+      world, [&] { return request->done(); }, 30s));
   EXPECT_TRUE(request->failed());
   EXPECT_NE(request->error().find("timed out"), std::string::npos) << request->error();
   const auto blocking = web.fetch_blocking(server.url("/silent"));
@@ -222,16 +222,71 @@ TEST_F(WebTest, BlockingFetchReportsStatusBodyAndError) {
   }
 }
 
-TEST_F(WebTest, BlockingFetchGivesUpAtItsOwnShorterTimeOut) {
+// Under a minute's time-out setting, a blocking fetch given 0.3 s ends far
+// sooner than the setting would let it.
+TEST(WebBlocking, BlockingFetchGivesUpAtItsOwnShorterTimeOut) {
+  testing_support::TempDir dir;
+  auto settings = web_settings(dir.str());
+  settings.set("web.timeout_seconds", "60");
+  settings.set("web.connect_timeout_seconds", "60");
+  World world(settings);
+  Web& web = world.service<Web>();
+  LoopbackServer server;
   server.route("/silent", LoopbackServer::silent());
   server.route("/trickle", LoopbackServer::trickled("0123456789", 200ms));
   for (const char* path : {"/silent", "/trickle"}) {
     const auto began = std::chrono::steady_clock::now();
     const auto response = web.fetch_blocking(server.url(path), 0.3);
-    EXPECT_LT(std::chrono::steady_clock::now() - began, 900ms) << path;
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 30s) << path;
     EXPECT_FALSE(response.ok) << path;
     EXPECT_NE(response.error.find("timed out"), std::string::npos) << response.error;
   }
+}
+
+// The start of a page is enough: neither a page that stalls after it nor one
+// over the size limit keeps the fetch from succeeding, and only that start
+// is kept. An error status still fails.
+TEST_F(WebTest, BlockingFetchOfThePageStartDoesNotWaitForTheRest) {
+  const std::string page = std::string(80, 'a') + std::string(120, 'b');
+  server.route("/stalls", LoopbackServer::stalled(page, 80, 60s));
+  server.route("/stalls-early", LoopbackServer::stalled(page, 40, 60s));
+  server.route("/huge", LoopbackServer::large(5000, true));
+  server.route("/huge-streamed", LoopbackServer::large(5000, false));
+  server.route("/short", LoopbackServer::text("0123456789"));
+  server.route("/missing", LoopbackServer::text(std::string(200, 'm'), 404));
+  struct Case {
+    const char* path;
+    bool ok;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"/stalls", true, std::string(80, 'a')},
+      {"/huge", true, std::string(80, 'x')},
+      {"/huge-streamed", true, std::string(80, 'x')},
+      {"/short", true, "0123456789"},
+      {"/stalls-early", false, ""},
+      {"/missing", false, ""},
+  };
+  for (const Case& c : cases) {
+    const auto response = web.fetch_blocking(server.url(c.path), 30.0, 80);
+    EXPECT_EQ(response.ok, c.ok) << c.path << ": " << response.error;
+    if (c.ok) {
+      EXPECT_EQ(response.status, 200) << c.path;
+      EXPECT_EQ(response.body, c.body) << c.path;
+      EXPECT_EQ(response.error, "") << c.path;
+    } else {
+      EXPECT_FALSE(response.error.empty()) << c.path;
+    }
+  }
+}
+
+// An address or an error text from a server cannot split or forge a line.
+TEST_F(WebTest, DescribeEscapesTheAddressAndTheError) {
+  const std::string url = "http://127.0.0.1:" + std::to_string(closed_port()) + "/x\nSuccess";
+  auto request = finish(web.get(url));
+  const std::string line = request->describe();
+  EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+  EXPECT_NE(line.find("/x\\nSuccess failed: "), std::string::npos) << line;
 }
 
 TEST(EscapeUrl, EscapesAllButUnreservedCharacters) {

@@ -9,6 +9,7 @@
 
 #include "platform/camera.h"
 #include "platform/log.h"
+#include "platform/service.h"
 #include "support/test_world.h"
 
 namespace {
@@ -602,6 +603,60 @@ TEST_F(WorldTest, ShowingAParentWakesEveryChildEvenWhenOneLeavesForTheRoot) {
   EXPECT_EQ(world.find_object("survivor")->parent(), nullptr);
   EXPECT_EQ(journal.count("sibling.awake"), 1);
   EXPECT_EQ(journal.count("last.awake"), 1);
+}
+
+// Counts its hooks; in its first frame it brings in a service that comes
+// before it in the frame's order.
+struct Early : engine::Service {
+  using Service::Service;
+  void on_input() override { ++inputs; }
+  [[nodiscard]] int advance_order() const override { return 1; }
+  int inputs = 0;
+};
+struct Late : engine::Service {
+  using Service::Service;
+  void on_input() override {
+    ++inputs;
+    world().service<Early>();
+  }
+  void on_end_of_frame() override { ++ends; }
+  [[nodiscard]] int advance_order() const override { return 1000; }
+  int inputs = 0;
+  int ends = 0;
+};
+
+TEST_F(WorldTest, AServiceMadeByAnotherServicesHookJoinsTheNextWalkAndNoneRunsTwice) {
+  Late& late = world.service<Late>();
+  world.step();
+  EXPECT_EQ(late.inputs, 1);
+  EXPECT_EQ(late.ends, 1);
+  EXPECT_EQ(world.service<Early>().inputs, 0) << "made during the input walk, it joins later";
+  world.run_frames(3);
+  EXPECT_EQ(late.inputs, 4);
+  EXPECT_EQ(late.ends, 4);
+  EXPECT_EQ(world.service<Early>().inputs, 3);
+}
+
+TEST_F(WorldTest, ScenesRegisteredAfterALoadRequestStillLoadTheRequestedOne) {
+  world.register_scene("asked", 0, [this](World&) { make("asked-for"); });
+  struct Asker : Component {
+    void update() override {
+      if (asked) return;
+      asked = true;
+      world().load_scene("asked");
+      // Enough new scenes to move the list that the request was made in.
+      for (int i = 1; i <= 64; ++i) {
+        world().register_scene('s' + std::to_string(i), i,
+                               [](World& w) { w.create_object("wrong"); });
+      }
+    }
+    bool asked = false;
+  };
+  world.create_object("asker").add_component<Asker>();
+  world.step();
+  EXPECT_EQ(world.active_scene_name(), "asked");
+  EXPECT_NE(world.find_object("asked-for"), nullptr);
+  EXPECT_EQ(world.find_object("wrong"), nullptr);
 }
 
 }  // namespace

@@ -129,12 +129,14 @@ TEST(DataLoader, EnteringTheFirstScreenAgainDownloadsButAppliesNothing) {
   serve(server, R"({"admobid":"other","adscounter":9})");
   run.world->load_scene(game::splash_scene_name);
   run.world->step();
-  ASSERT_TRUE(run.step_until_ready());
+  const std::string downloaded = "GET " + server.url("/config.json") + " 200";
+  ASSERT_TRUE(testing_support::step_until(
+      *run.world, [&] { return engine::log_count(downloaded) == 2; }, 20s));
+  // Ready in the frame of the download, with no four-second pause.
+  EXPECT_TRUE(run.ready());
   EXPECT_EQ(server.hits("/config.json"), 2);
   EXPECT_EQ(facade().admobid, "a");
   EXPECT_EQ(facade().adscounter, 4);
-  // Ready right after the download, with no four-second pause.
-  EXPECT_LT(run.world->time(), 8.0);
 }
 
 TEST(DataLoader, TheProbeKeepsEightyCharactersOfA2xxPageAndNothingElse) {
@@ -160,6 +162,29 @@ TEST(DataLoader, TheProbeKeepsEightyCharactersOfA2xxPageAndNothingElse) {
       loader.GetHtmlFromUri("http://127.0.0.1:" + std::to_string(testing_support::unused_port())),
       "");
   EXPECT_EQ(loader.GetHtmlFromUri("not an address"), "");
+
+  // Only the start of the page is read: one over web.max_bytes (4000 here),
+  // announced or not, passes; so does one that stalls after its first 80.
+  server.route("/huge", LoopbackServer::large(5000, true));
+  server.route("/huge-streamed", LoopbackServer::large(5000, false));
+  server.route("/stalls", LoopbackServer::stalled(std::string(80, 's') + "rest", 80, 60s));
+  EXPECT_EQ(loader.GetHtmlFromUri(server.url("/huge")), std::string(80, 'x'));
+  EXPECT_EQ(loader.GetHtmlFromUri(server.url("/huge-streamed")), std::string(80, 'x'));
+  EXPECT_EQ(loader.GetHtmlFromUri(server.url("/stalls")), std::string(80, 's'));
+}
+
+// A probe page that sends its first 80 characters and then stalls for 5 s
+// (well past the 1 s probe time-out) counts as a connection.
+TEST(DataLoader, AProbePageThatStallsAfterItsStartLetsTheConfigurationLoad) {
+  LoopbackServer server;
+  serve(server, abcd_config);
+  server.route("/probe.html", LoopbackServer::stalled(std::string(200, 'h'), 80, 5s));
+  StartWorld run(server.url(""));
+  run.world->load_scene(game::splash_scene_name);
+  EXPECT_EQ(engine::log_count("no internet "), 0);
+  ASSERT_TRUE(testing_support::step_until(
+      *run.world, [] { return game::DataLoader::alreadyloaded; }, 20s));
+  EXPECT_EQ(facade().admobid, "a");
 }
 
 struct Card {
@@ -184,61 +209,122 @@ TEST(JsonHelper, ReadsABareArrayOfRecordsInOrder) {
 }
 
 // What a hostile or broken server does to the first screen: each case ends
-// in the ready state within its bound, with the facade's own values intact
-// unless the case applies something.
+// in the ready state in the very frame its one log line is written (no
+// pause), and applies nothing: the facade keeps its own values, no version
+// is stored and the loader leaves the advert package alone.
 struct Hostile {
   const char* what;
   LoopbackServer::Response probe;
   LoopbackServer::Response config;
-  std::chrono::milliseconds bound;  // real time from the scene load
-  std::string log_part;             // a line holding this is logged
+  std::string log_part;  // exactly one line starts with this
+  std::string names;     // and holds this
 };
 
 TEST(DataLoader, HostileConfigurationsAndServersStillReachTheReadyState) {
   const auto page = LoopbackServer::text("<html>up</html>", 200, "text/html");
-  const auto json = [](std::string text) {
-    return LoopbackServer::text(std::move(text), 200, "application/json");
+  const auto json = [](std::string text, int status = 200) {
+    return LoopbackServer::text(std::move(text), status, "application/json");
   };
-  // Probe time-out 1 s, web time-out 1 s: the bounds are those plus a second.
+  // A whole configuration, announced as longer than it is.
+  auto cut_short = json(abcd_config);
+  cut_short.announce_length = false;
+  cut_short.headers.emplace_back("Content-Length", "500");
+  const std::string not_applied = "remote configuration not applied: ";
+  const std::string failed_get = not_applied + "GET ";
   const Hostile cases[] = {
-      {"malformed", page, json(R"({"admobid":"x")"), 1s, "remote configuration not applied: "},
-      {"not an object", page, json(R"(["admobid","x"])"), 1s,
-       "remote configuration not applied: not a JSON object"},
-      {"nested too deep", page, json(std::string(300, '[') + std::string(300, ']')), 1s,
-       "remote configuration not applied: nested deeper than 256 levels"},
-      {"over the size limit", page, LoopbackServer::large(5000), 1s,
-       "remote configuration not applied: response body larger than 4000 bytes"},
-      {"an error page", page, LoopbackServer::text("not found", 404), 1s,
-       "remote configuration not applied: "},
-      {"empty", page, json(""), 1s, "remote configuration not applied: "},
-      {"download never answered", page, LoopbackServer::silent(), 2s,
-       "remote configuration not applied: "},
-      {"download trickles", page, LoopbackServer::trickled(abcd_config, 1s), 2s,
-       "remote configuration not applied: "},
-      {"probe never answered", LoopbackServer::silent(), json(abcd_config), 2s, "no internet "},
-      {"probe trickles", LoopbackServer::trickled("<html>up</html>", 1s), json(abcd_config), 2s,
-       "no internet "},
-      {"probe hung up", LoopbackServer::closed(), json(abcd_config), 1s, "no internet "},
-      {"probe status 299", LoopbackServer::text("odd", 299), json(abcd_config), 1s, "no internet "},
+      {"malformed", page, json(R"({"admobid":"x")"), not_applied, ""},
+      {"not an object", page, json(R"(["admobid","x"])"), not_applied, "not a JSON object"},
+      {"nested too deep", page, json(std::string(300, '[') + std::string(300, ']')), not_applied,
+       "nested deeper than 256 levels"},
+      {"over the size limit", page, LoopbackServer::large(5000), failed_get,
+       "response body larger than 4000 bytes"},
+      {"an error page", page, LoopbackServer::text("not found", 404), failed_get,
+       "HTTP status 404"},
+      {"404 with a JSON object", page, json(R"({"error":1})", 404), failed_get, "HTTP status 404"},
+      {"500 with a configuration", page, json(R"({"admobid":"","adscounter":0})", 500), failed_get,
+       "HTTP status 500"},
+      {"503 with a configuration", page, json(abcd_config, 503), failed_get, "HTTP status 503"},
+      {"299 with a configuration", page, json(abcd_config, 299), failed_get, "HTTP status 299"},
+      {"cut short", page, cut_short, failed_get, "transfer closed"},
+      {"empty", page, json(""), not_applied, ""},
+      {"download never answered", page, LoopbackServer::silent(), failed_get, "timed out"},
+      {"download trickles", page, LoopbackServer::trickled(abcd_config, 1s), failed_get,
+       "timed out"},
+      {"probe never answered", LoopbackServer::silent(), json(abcd_config), "no internet ", ""},
+      {"probe trickles", LoopbackServer::trickled("<html>up</html>", 1s), json(abcd_config),
+       "no internet ", ""},
+      {"probe hung up", LoopbackServer::closed(), json(abcd_config), "no internet ", ""},
+      {"probe status 299", LoopbackServer::text("odd", 299), json(abcd_config), "no internet ", ""},
   };
   for (const Hostile& c : cases) {
     LoopbackServer server;
     server.route("/probe.html", c.probe);
     server.route("/config.json", c.config);
     StartWorld run(server.url(""));
-    const auto began = std::chrono::steady_clock::now();
+    const auto logged = [&] {
+      std::vector<std::string> found;
+      for (const std::string& line : engine::log_lines()) {
+        if (line.rfind(c.log_part, 0) == 0) found.push_back(line);
+      }
+      return found;
+    };
     run.world->load_scene(game::splash_scene_name);
-    EXPECT_TRUE(run.step_until_ready(c.bound)) << c.what;
-    EXPECT_LT(std::chrono::steady_clock::now() - began, c.bound + 1s) << c.what;
-    int matching = 0;
-    for (const std::string& line : engine::log_lines()) {
-      matching += line.rfind(c.log_part, 0) == 0 ? 1 : 0;
+    ASSERT_TRUE(testing_support::step_until(
+        *run.world, [&] { return !logged().empty(); }, 20s))
+        << c.what;
+    EXPECT_TRUE(run.ready()) << c.what << ": ready in the frame of the line";
+    EXPECT_FALSE(run.world->ads().initialised()) << c.what;
+    run.world->run_frames(3);
+    const std::vector<std::string> lines = logged();
+    ASSERT_EQ(lines.size(), 1u) << c.what;
+    EXPECT_NE(lines[0].find(c.names), std::string::npos) << c.what << ": " << lines[0];
+    if (c.log_part == failed_get) {
+      EXPECT_EQ(lines[0].rfind(failed_get + server.url("/config.json") + " failed: ", 0), 0u)
+          << lines[0];
+      EXPECT_EQ(engine::log_count("GET " + server.url("/config.json") + " 200"), 0) << c.what;
     }
-    EXPECT_EQ(matching, 1) << c.what;
     EXPECT_FALSE(game::DataLoader::alreadyloaded) << c.what;
     EXPECT_EQ(facade().admobid, "cadre-app-0001") << c.what << ": the facade keeps its own ids";
+    EXPECT_EQ(facade().admobinter, "cadre-inter-0001") << c.what;
     EXPECT_EQ(facade().adscounter, 3) << c.what;
+    EXPECT_FALSE(run.world->prefs().has_key("version")) << c.what;
   }
+}
+
+// The advert network of a run whose configuration server answers 404 with a
+// JSON body is the network of a run without any server. (One run at a time:
+// the facade is a singleton of the run.)
+TEST(DataLoader, AFailedDownloadStartsTheAdvertNetworkWithTheFacadesOwnIdsAsOffline) {
+  const auto network_ids = [](StartWorld& run, bool offline) {
+    run.world->load_scene(game::splash_scene_name);
+    // Offline, the level scene is opened from the first screen's play button.
+    if (offline) {
+      run.world->step();
+      EXPECT_TRUE(testing_support::click(*run.world, "btn_play"));
+    }
+    EXPECT_TRUE(run.step_until_scene(game::level_scene_index));
+    EXPECT_TRUE(
+        testing_support::step_until(*run.world, [&] { return run.world->ads().initialised(); }));
+    EXPECT_EQ(facade().adscounter, 3);
+    return run.world->ads().unit_ids();
+  };
+  engine::Advertising::UnitIds with_404;
+  {
+    LoopbackServer server;
+    serve(server, "{}");
+    server.route("/config.json", LoopbackServer::text(R"({"error":1})", 404, "application/json"));
+    StartWorld run(server.url(""));
+    with_404 = network_ids(run, false);
+  }
+  EXPECT_EQ(with_404.banner, "cadre-banner-0001");
+  EXPECT_EQ(with_404.interstitial, "cadre-inter-0001");
+  EXPECT_EQ(with_404.rewarded, "cadre-reward-0001");
+
+  StartWorld offline("http://127.0.0.1:" + std::to_string(testing_support::unused_port()));
+  const engine::Advertising::UnitIds alone = network_ids(offline, true);
+  EXPECT_EQ(with_404.banner, alone.banner);
+  EXPECT_EQ(with_404.interstitial, alone.interstitial);
+  EXPECT_EQ(with_404.rewarded, alone.rewarded);
 }
 
 TEST(DataLoader, WithNothingListeningTheScreenIsReadyAtOnceAndTheButtonsWork) {

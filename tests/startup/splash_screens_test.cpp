@@ -99,6 +99,33 @@ TEST(SplashScreen, EscapeQuitsWhileTheCheckIsInFlightAndLaterInTheLevelScene) {
   EXPECT_TRUE(run.world->quit_requested());
 }
 
+// Before the splash controller is shown: while the configuration is on its
+// way (from a server that never answers) and during the pause after it.
+TEST(SplashScreen, EscapeQuitsFromTheFirstFramesWhileTheConfigurationLoads) {
+  LoopbackServer server;
+  serve(server, "{}");
+  server.route("/config.json", LoopbackServer::silent());
+  StartWorld hanging(server.url(""));
+  hanging.world->load_scene(game::splash_scene_name);
+  hanging.world->run_frames(10);
+  ASSERT_FALSE(hanging.ready());
+  hanging.world->input().feed_key(engine::Key::Escape);
+  hanging.world->step();
+  EXPECT_TRUE(hanging.world->quit_requested());
+
+  LoopbackServer online;
+  serve(online, R"({"adscounter":2})");
+  StartWorld pausing(online.url(""));
+  pausing.world->load_scene(game::splash_scene_name);
+  ASSERT_TRUE(
+      testing_support::step_until(*pausing.world, [] { return game::DataLoader::alreadyloaded; }));
+  pausing.world->run_seconds(1.0);
+  ASSERT_FALSE(pausing.ready());
+  pausing.world->input().feed_key(engine::Key::Escape);
+  pausing.world->step();
+  EXPECT_TRUE(pausing.world->quit_requested());
+}
+
 TEST(SplashScreen, ASecondSplashLoadKeepsTheFirstController) {
   LoopbackServer server;
   serve(server, "{}");

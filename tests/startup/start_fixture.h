@@ -40,11 +40,13 @@ class StartWorld {
   [[nodiscard]] bool ready() const {
     return testing_support::shown(*world, "Loading1") && !testing_support::shown(*world, "Loading");
   }
-  bool step_until_ready(std::chrono::milliseconds limit = 5s) {
+  // The limits only catch a hang: they are far above any time-out of the
+  // run, so a loaded machine cannot make them fail.
+  bool step_until_ready(std::chrono::milliseconds limit = 20s) {
     return testing_support::step_until(
         *world, [this] { return ready(); }, limit);
   }
-  bool step_until_scene(int index, std::chrono::milliseconds limit = 5s) {
+  bool step_until_scene(int index, std::chrono::milliseconds limit = 20s) {
     return testing_support::step_until(
         *world, [&] { return world->active_scene_index() == index; }, limit);
   }

@@ -1,5 +1,6 @@
 #include "support/loopback_server.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <sstream>
 #include <stdexcept>
@@ -100,6 +101,14 @@ LoopbackServer::Response LoopbackServer::trickled(std::string body,
 LoopbackServer::Response LoopbackServer::large(std::size_t bytes, bool announce_length) {
   Response response = text(std::string(bytes, 'x'), 200, "application/octet-stream");
   response.announce_length = announce_length;
+  return response;
+}
+
+LoopbackServer::Response LoopbackServer::stalled(std::string body, std::size_t sent_first,
+                                                 std::chrono::milliseconds stall) {
+  Response response = text(std::move(body), 200, "text/html");
+  response.stall_after = sent_first;
+  response.stall = stall;
   return response;
 }
 
@@ -254,7 +263,15 @@ void LoopbackServer::serve(int connection) {
     return;
   }
   if (!send_all(connection, head, stopping_)) return;
-  if (method != "HEAD") send_all(connection, response.body, stopping_);
+  if (method != "HEAD" && response.stall_after > 0) {
+    const std::size_t first = std::min(response.stall_after, response.body.size());
+    if (!send_all(connection, response.body.substr(0, first), stopping_)) return;
+    pause(response.stall);
+    if (stopping_) return;
+    send_all(connection, response.body.substr(first), stopping_);
+  } else if (method != "HEAD") {
+    send_all(connection, response.body, stopping_);
+  }
   ::shutdown(connection, SHUT_WR);
 }
 

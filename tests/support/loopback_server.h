@@ -36,6 +36,10 @@ class LoopbackServer {
     // Above zero: the whole response, head and body, goes out one byte per
     // interval.
     std::chrono::milliseconds trickle{0};
+    // Above zero: the head and this many bytes of the body go out at once,
+    // then the rest after `stall` (a page that is slow to finish).
+    std::size_t stall_after = 0;
+    std::chrono::milliseconds stall{0};
     // False: no Content-Length; the body ends when the connection closes.
     bool announce_length = true;
     // Extra header lines, such as a Location for redirects.
@@ -48,6 +52,8 @@ class LoopbackServer {
   static Response silent();
   static Response trickled(std::string body, std::chrono::milliseconds interval);
   static Response large(std::size_t bytes, bool announce_length = true);
+  static Response stalled(std::string body, std::size_t sent_first,
+                          std::chrono::milliseconds stall);
 
   LoopbackServer();
   LoopbackServer(const LoopbackServer&) = delete;
