@@ -18,6 +18,7 @@
 #include "platform/haptics.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/picture.h"
 #include "platform/system.h"
 #include "platform/web.h"
 #include "platform/world.h"
@@ -405,8 +406,11 @@ int run_desktop(const Options& options) {
         break;
       }
       // On the fixed clock a frame may take far less than its step; one with a
-      // request in flight waits up to its step for the network, as headless.
-      if (!settings.real_clock) world.service<engine::Web>().wait_for_progress(settings.fixed_step);
+      // request or a decode in flight waits up to its step for it, as headless.
+      if (!settings.real_clock) {
+        world.service<engine::Web>().wait_for_progress(settings.fixed_step);
+        world.service<engine::Pictures>().wait_for_progress(settings.fixed_step);
+      }
       const auto t0 = std::chrono::steady_clock::now();
       step_frame(world);
       const auto t1 = std::chrono::steady_clock::now();

@@ -8,6 +8,7 @@
 #include "platform/frame_pace.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/picture.h"
 #include "platform/prefs.h"
 #include "platform/web.h"
 #include "platform/world.h"
@@ -82,10 +83,12 @@ int run_headless(const Options& options) {
       exit_code = 3;
       break;
     }
-    // Web requests run on the real clock however fast headless frames go: a
-    // frame with one in flight waits up to its own step for the network, so
-    // scripts see a loopback request take a frame or two, as in the window.
+    // Web requests and picture decodes run on the real clock however fast
+    // headless frames go: a frame with one in flight waits up to its own step
+    // for it, so scripts see a loopback request or a decode take a frame or
+    // two, as in the window.
     world.service<engine::Web>().wait_for_progress(options.settings.fixed_step);
+    world.service<engine::Pictures>().wait_for_progress(options.settings.fixed_step);
     step_frame(world);
     ++frames;
   }

@@ -10,6 +10,11 @@ namespace engine {
 
 namespace fs = std::filesystem;
 
+namespace {
+constexpr std::string_view part_suffix = ".part";
+constexpr std::size_t max_name_bytes = 255;
+}  // namespace
+
 std::string persistent_data_path(const Settings& settings) {
   std::string folder = settings.resolved_data_dir();
   std::error_code ec;
@@ -41,7 +46,7 @@ std::optional<std::vector<std::uint8_t>> read_all_bytes(const std::string& path,
 }
 
 std::string write_all_bytes(const std::string& path, std::span<const std::uint8_t> bytes) {
-  const std::string part = path + ".part";
+  const std::string part = path + std::string(part_suffix);
   {
     std::ofstream out(part, std::ios::binary | std::ios::trunc);
     if (!out) return "cannot write " + part;
@@ -63,6 +68,10 @@ std::string write_all_bytes(const std::string& path, std::span<const std::uint8_
     return "cannot replace " + path + ": " + ec.message();
   }
   return {};
+}
+
+bool fits_file_name(std::string_view name) {
+  return !name.empty() && name.size() + part_suffix.size() <= max_name_bytes;
 }
 
 }  // namespace engine

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/routine.h"
+#include "platform/service.h"
 #include "platform/ui.h"
 
 namespace engine {
@@ -33,5 +35,64 @@ struct DecodedPicture {
 // Encodes a picture as JPEG (quality 1 to 100; alpha is dropped). Empty when
 // the texture holds no valid picture.
 [[nodiscard]] std::vector<std::uint8_t> encode_jpeg(const Texture& texture, int quality = 75);
+
+// One decode or encode handed to the picture worker. The Pictures service
+// fills it in and marks it done at frame step 2, on the main thread, at the
+// earliest in the frame after it was handed over.
+class PictureWork : public std::enable_shared_from_this<PictureWork> {
+ public:
+  [[nodiscard]] bool done() const { return done_; }
+  // A decode's picture, or why its bytes were refused.
+  [[nodiscard]] const DecodedPicture& picture() const { return picture_; }
+  // An encode's JPEG bytes; empty when the picture could not be encoded.
+  [[nodiscard]] const std::vector<std::uint8_t>& jpeg() const { return jpeg_; }
+
+  // Awaited in a timed routine: resumes in the frame the work is delivered.
+  //   auto decoded = co_await pictures.decode(bytes);
+  struct Wait : WaitUntil {
+    std::shared_ptr<PictureWork> work;
+    std::shared_ptr<PictureWork> await_resume() const noexcept { return work; }
+  };
+  [[nodiscard]] Wait wait();
+
+ private:
+  friend class Pictures;
+  bool done_ = false;
+  DecodedPicture picture_;
+  std::vector<std::uint8_t> jpeg_;
+};
+
+inline PictureWork::Wait operator co_await(const std::shared_ptr<PictureWork>& work) {
+  return work->wait();
+}
+
+// Decodes and encodes pictures on a worker thread, so that a big picture
+// never holds up a frame. Work whose handle nobody holds any more (its
+// routine ended with its object) is skipped and its result dropped.
+class Pictures : public Service {
+ public:
+  explicit Pictures(World& world);
+  ~Pictures() override;
+
+  // decode_picture() of the bytes, off the frame.
+  std::shared_ptr<PictureWork> decode(std::vector<std::uint8_t> bytes);
+  // encode_jpeg() of the picture, off the frame.
+  std::shared_ptr<PictureWork> encode_jpeg(std::shared_ptr<const Texture> picture,
+                                           int quality = 75);
+
+  // Waits up to `limit_seconds` of real time for work in flight to finish;
+  // returns at once when none is in flight. Runs on a fixed clock step
+  // frames far faster than a decode and pace themselves on this.
+  void wait_for_progress(double limit_seconds);
+  // Work handed over and not yet delivered.
+  [[nodiscard]] std::size_t pending() const;
+
+  void on_deliver() override;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace engine

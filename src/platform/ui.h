@@ -87,6 +87,9 @@ class UiText : public Component {
   HorizontalAlign horizontal_align = HorizontalAlign::Center;
   VerticalAlign vertical_align = VerticalAlign::Middle;
   bool bold = false;
+  // Breaks a text too long for its box onto more lines, and shrinks it until
+  // they fit the box; without it a long text only shrinks.
+  bool wrap = false;
   bool enabled = true;          // drawn or not
   bool raycast_target = false;  // labels let presses through to what is behind
 };

@@ -1,5 +1,6 @@
 #include "promotion/data.h"
 
+#include "platform/files.h"
 #include "platform/json.h"
 
 namespace game {
@@ -23,7 +24,10 @@ std::optional<Data> read_data(std::string_view text) {
 }
 
 bool is_application_identifier(std::string_view identifier) {
-  if (identifier.empty() || identifier.size() > 255) return false;
+  if (identifier.empty()) return false;
+  for (const std::string_view word : picture_words) {
+    if (!engine::fits_file_name(std::string(identifier) + std::string(word))) return false;
+  }
   int parts = 0;
   bool part_start = true;
   for (const char c : identifier) {
@@ -41,6 +45,17 @@ bool is_application_identifier(std::string_view identifier) {
     }
   }
   return !part_start && parts >= 2;
+}
+
+std::string shown_name(std::string_view name) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    // Every byte but a continuation byte (10xxxxxx) starts a character.
+    if ((static_cast<unsigned char>(name[i]) & 0xC0u) == 0x80u) continue;
+    if (characters == max_shown_name) return std::string(name.substr(0, i)) + "\u2026";
+    ++characters;
+  }
+  return std::string(name);
 }
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,11 +21,21 @@ struct Data {
 // The feed's record, or nothing when the text is not one JSON object.
 [[nodiscard]] std::optional<Data> read_data(std::string_view text);
 
+// The words after the identifier in the names of the promoted game's two
+// cached pictures.
+inline constexpr std::string_view picture_words[] = {"icon", "start"};
+
 // An application identifier of the usual package-name form: two or more
 // dot-separated parts of ASCII letters, digits and underscores, each starting
-// with a letter, 255 characters at most ("com.quorvel.tessarium"). The
-// identifier goes into file names and web addresses, so nothing else is
-// accepted.
+// with a letter ("com.quorvel.tessarium"), short enough that the cached
+// pictures' file names made from it fit a file name. The identifier goes into
+// file names and web addresses, so nothing else is accepted.
 [[nodiscard]] bool is_application_identifier(std::string_view identifier);
+
+// The promoted game's name as the panel shows it: a feed may send any
+// length, so at most max_shown_name characters, cut between two UTF-8
+// characters with an ellipsis after the cut.
+inline constexpr std::size_t max_shown_name = 64;
+[[nodiscard]] std::string shown_name(std::string_view name);
 
 }  // namespace game

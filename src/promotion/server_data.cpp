@@ -23,14 +23,24 @@ namespace {
 constexpr const char* nothing_remembered = "none";
 constexpr int jpeg_quality = 75;
 
-// A cached picture, or why it cannot be shown.
-engine::DecodedPicture read_picture_file(const std::string& path) {
-  const std::optional<std::vector<std::uint8_t>> bytes =
-      engine::read_all_bytes(path, engine::max_picture_bytes);
-  if (!bytes) return {nullptr, "cannot read " + path};
-  engine::DecodedPicture picture = engine::decode_picture(*bytes);
-  if (!picture.ok()) picture.error = path + ": " + picture.error;
-  return picture;
+// A cached picture handed to the picture worker, or why it cannot be.
+struct CachedPicture {
+  std::string path;
+  std::shared_ptr<engine::PictureWork> work;  // empty when the file cannot be read
+
+  [[nodiscard]] bool ok() const { return work && work->done() && work->picture().ok(); }
+  [[nodiscard]] std::string error() const {
+    if (!work) return "cannot read " + path;
+    return path + ": " + work->picture().error;
+  }
+};
+
+CachedPicture decode_picture_file(engine::Pictures& pictures, std::string path) {
+  CachedPicture cached{std::move(path), nullptr};
+  std::optional<std::vector<std::uint8_t>> bytes =
+      engine::read_all_bytes(cached.path, engine::max_picture_bytes);
+  if (bytes) cached.work = pictures.decode(std::move(*bytes));
+  return cached;
 }
 
 void show_picture(const engine::Ref<engine::UiRawImage>& image,
@@ -61,32 +71,35 @@ engine::Routine ServerData::check_Internet_Connection() {
     co_return;
   }
   engine::log("local data");
-  show_remembered_game();
+  start_routine(show_remembered_game());
 }
 
 engine::Routine ServerData::GetData(std::string url) {
   const auto request = co_await world().service<engine::Web>().get(url);
   if (request->failed()) {
-    engine::log("promotion feed: " + request->describe());
+    engine::log("promotion feed: " + engine::log_text(request->describe()));
     co_return;
   }
   const std::optional<Data> feed = read_data(request->text());
   if (!feed) {
-    engine::log("promotion feed: " + url + " is not a JSON object");
+    engine::log("promotion feed: " + engine::log_text(url) + " is not a JSON object");
     co_return;
   }
-  engine::log(feed->Name);
+  engine::log(engine::log_text(feed->Name));
 
   // A game already on disk stays the promoted one: its pictures are not
   // fetched again.
   if (const std::string identifier = remembered_identifier(); !identifier.empty()) {
-    const engine::DecodedPicture icon = read_picture_file(cache_file(identifier, "icon"));
-    const engine::DecodedPicture start = read_picture_file(cache_file(identifier, "start"));
+    auto& pictures = world().service<engine::Pictures>();
+    const CachedPicture icon = decode_picture_file(pictures, cache_file(identifier, "icon"));
+    const CachedPicture start = decode_picture_file(pictures, cache_file(identifier, "start"));
+    if (icon.work) co_await icon.work;
+    if (start.work) co_await start.work;
     if (icon.ok() && start.ok()) {
       engine::log("exist");
-      show_title(GameManager::instance->get_name_from_server());
-      show_picture(image_icon, icon.texture);
-      show_picture(image_start, start.texture);
+      if (GameManager::instance) show_title(GameManager::instance->get_name_from_server());
+      show_picture(image_icon, icon.work->picture().texture);
+      show_picture(image_start, start.work->picture().texture);
       co_return;
     }
   }
@@ -107,24 +120,33 @@ engine::Routine ServerData::GetData(std::string url) {
 }
 
 engine::Routine ServerData::GetImage(std::string url, std::string type) {
-  const auto request = co_await world().service<engine::Web>().get(url);
-  if (request->failed()) {
-    engine::log("promotion picture " + type + ": " + request->describe());
+  std::vector<std::uint8_t> bytes;
+  {
+    const auto request = co_await world().service<engine::Web>().get(url);
+    if (request->failed()) {
+      engine::log("promotion picture " + type + ": " + engine::log_text(request->describe()));
+      co_return;
+    }
+    bytes.assign(request->bytes().begin(), request->bytes().end());
+  }
+  // Decoding and encoding a big picture take longer than a frame: both run
+  // on the picture worker, and this routine goes on a frame later.
+  auto& pictures = world().service<engine::Pictures>();
+  const auto decoded = co_await pictures.decode(std::move(bytes));
+  const engine::DecodedPicture& picture = decoded->picture();
+  if (!picture.ok()) {
+    engine::log("promotion picture " + type + ": " + engine::log_text(url) + ": " + picture.error);
     co_return;
   }
   const std::string identifier = remembered_identifier();
-  const engine::DecodedPicture picture = engine::decode_picture(request->bytes());
-  if (!picture.ok()) {
-    engine::log("promotion picture " + type + ": " + url + ": " + picture.error);
-    co_return;
-  }
   if (type == "icon" || type == "start") {
     show_picture(type == "icon" ? image_icon : image_start, picture.texture);
     if (identifier.empty()) co_return;
-    const std::vector<std::uint8_t> jpeg = engine::encode_jpeg(*picture.texture, jpeg_quality);
-    const std::string error = jpeg.empty()
-                                  ? "cannot encode the picture as JPEG"
-                                  : engine::write_all_bytes(cache_file(identifier, type), jpeg);
+    const auto encoded = co_await pictures.encode_jpeg(picture.texture, jpeg_quality);
+    const std::string error =
+        encoded->jpeg().empty()
+            ? "cannot encode the picture as JPEG"
+            : engine::write_all_bytes(cache_file(identifier, type), encoded->jpeg());
     if (!error.empty()) {
       engine::log("promotion picture " + type + ": " + error);
       co_return;
@@ -140,23 +162,27 @@ void ServerData::btn_open_link() {
   world().service<engine::System>().open_url(store + "/store/apps/details?id=" + identifier);
 }
 
-void ServerData::show_remembered_game() {
+engine::Routine ServerData::show_remembered_game() {
   const std::string identifier = remembered_identifier();
-  if (identifier.empty()) return;
+  if (identifier.empty()) co_return;
   show_title(GameManager::instance->get_name_from_server());
-  for (const char* word : {"icon", "start"}) {
-    const engine::DecodedPicture picture = read_picture_file(cache_file(identifier, word));
+  auto& pictures = world().service<engine::Pictures>();
+  const CachedPicture cached[] = {decode_picture_file(pictures, cache_file(identifier, "icon")),
+                                  decode_picture_file(pictures, cache_file(identifier, "start"))};
+  for (const CachedPicture& picture : cached) {
+    if (picture.work) co_await picture.work;
     if (!picture.ok()) {
-      engine::log("cached picture " + picture.error);
+      engine::log("cached picture " + picture.error());
       continue;
     }
-    show_picture(std::string(word) == "icon" ? image_icon : image_start, picture.texture);
+    show_picture(&picture == &cached[0] ? image_icon : image_start,
+                 picture.work->picture().texture);
   }
 }
 
 void ServerData::show_title(const std::string& name) {
   if (!title) return;
-  title->text = name;
+  title->text = shown_name(name);
   title->enabled = true;
 }
 

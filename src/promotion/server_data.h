@@ -44,7 +44,8 @@ class ServerData : public engine::Component {
 
   // The remembered game's name in `title` and its cached pictures in the two
   // images; a picture file that cannot be read leaves its image as it was.
-  void show_remembered_game();
+  engine::Routine show_remembered_game();
+  // The name cut to what the panel shows.
   void show_title(const std::string& name);
   // The remembered identifier when it can name files and addresses; empty
   // when none is remembered or the stored one is unusable (logged).

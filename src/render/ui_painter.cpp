@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <sstream>
+#include <utility>
 
 #include "platform/camera.h"
 #include "platform/log.h"
@@ -26,6 +27,55 @@ std::vector<std::string> split_lines(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   if (lines.empty()) lines.emplace_back();
+  return lines;
+}
+
+constexpr int min_text_size = 6;  // points
+
+// Lines no wider than `width` at a size: broken after the last space that
+// fits, or inside a word too long for a line of its own.
+std::vector<std::string> wrap_lines(GlyphAtlas& text, const std::vector<std::string>& paragraphs,
+                                    int size, float width) {
+  std::vector<std::string> lines;
+  for (const std::string& paragraph : paragraphs) {
+    std::string line;
+    float line_width = 0.0f;
+    std::size_t space = std::string::npos;  // the last space in `line`
+    std::size_t at = 0;
+    while (at < paragraph.size()) {
+      std::size_t length = 1;  // one UTF-8 character
+      while (at + length < paragraph.size() &&
+             (static_cast<unsigned char>(paragraph[at + length]) & 0xC0u) == 0x80u) {
+        ++length;
+      }
+      const std::string character = paragraph.substr(at, length);
+      const float advance = text.measure(character, size).x;
+      if (!line.empty() && line_width + advance > width) {
+        if (character == " ") {
+          lines.push_back(std::exchange(line, {}));
+          line_width = 0.0f;
+          space = std::string::npos;
+          at += length;
+          continue;
+        }
+        if (space != std::string::npos) {
+          std::string rest = line.substr(space + 1);
+          line.resize(space);
+          lines.push_back(std::exchange(line, std::move(rest)));
+          line_width = text.measure(line, size).x;
+          space = std::string::npos;
+          continue;  // this character again, after the words carried over
+        }
+        lines.push_back(std::exchange(line, {}));
+        line_width = 0.0f;
+      }
+      if (character == " ") space = line.size();
+      line += character;
+      line_width += advance;
+      at += length;
+    }
+    lines.push_back(std::move(line));
+  }
   return lines;
 }
 
@@ -262,15 +312,37 @@ void UiPainter::paint_raw_image(const engine::UiRawImage& raw, engine::Rect r, c
 void UiPainter::paint_text(const engine::UiText& label, engine::Rect r, const Look& look,
                            float scale, GlyphAtlas& text) {
   if (!label.enabled || label.text.empty() || label.color.w <= 0.003f) return;
-  const std::vector<std::string> lines = split_lines(label.text);
-  int size = std::max(6, static_cast<int>(std::lround(label.font_size * scale * look.shrink)));
-  float widest = 0.0f;
-  for (const auto& line : lines) widest = std::max(widest, text.measure(line, size).x);
-  // Too long for its box: the label shrinks to fit rather than spill out.
-  if (r.width > 4.0f && widest > r.width) {
-    size = std::max(6, static_cast<int>(static_cast<float>(size) * r.width / widest));
+  std::vector<std::string> lines = split_lines(label.text);
+  int size =
+      std::max(min_text_size, static_cast<int>(std::lround(label.font_size * scale * look.shrink)));
+  const auto height_of_line = [&text](int points) {
+    return std::max(text.measure("Ag", points).y, static_cast<float>(points) * 1.1f);
+  };
+  if (label.wrap && r.width > 4.0f) {
+    // The largest size whose wrapped lines fit the box; at the smallest size
+    // the lines below the box are left out rather than drawn past it.
+    const std::vector<std::string> paragraphs = lines;
+    for (;; size = std::max(min_text_size, size * 9 / 10)) {
+      lines = wrap_lines(text, paragraphs, size, r.width);
+      const auto fits = [&] {
+        if (static_cast<float>(lines.size()) * height_of_line(size) > r.height) return false;
+        return std::all_of(lines.begin(), lines.end(), [&](const std::string& line) {
+          return text.measure(line, size).x <= r.width;
+        });
+      };
+      if (size == min_text_size || fits()) break;
+    }
+    const auto room = static_cast<std::size_t>(std::max(1.0f, r.height / height_of_line(size)));
+    if (lines.size() > room) lines.resize(room);
+  } else {
+    float widest = 0.0f;
+    for (const auto& line : lines) widest = std::max(widest, text.measure(line, size).x);
+    // Too long for its box: the label shrinks to fit rather than spill out.
+    if (r.width > 4.0f && widest > r.width) {
+      size = std::max(min_text_size, static_cast<int>(static_cast<float>(size) * r.width / widest));
+    }
   }
-  const float line_height = std::max(text.measure("Ag", size).y, static_cast<float>(size) * 1.1f);
+  const float line_height = height_of_line(size);
   const float total = line_height * static_cast<float>(lines.size());
   float top = r.y + (r.height - total) * 0.5f;
   if (label.vertical_align == engine::VerticalAlign::Top) top = r.y;

@@ -232,6 +232,7 @@ class UiBuilder {
     label->font_size = spec.get_float("size", label->font_size);
     label->color = read_color(spec["color"], white);
     label->bold = spec.get_bool("bold", false);
+    label->wrap = spec.get_bool("wrap", false);
     label->horizontal_align = read_align(spec.get_string("align", "center"));
     label->enabled = spec.get_bool("enabled", true);
   }

@@ -8,7 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
+#include "platform/object.h"
+#include "platform/routine.h"
 #include "platform/settings.h"
+#include "platform/world.h"
+#include "support/loopback_server.h"
 #include "support/test_world.h"
 
 namespace {
@@ -95,6 +99,97 @@ TEST(Picture, BytesThatAreNoPictureOrOverALimitAreRefusedWithAReason) {
     EXPECT_FALSE(picture.ok()) << c.name;
     EXPECT_NE(picture.error.find(c.reason), std::string::npos) << c.name << ": " << picture.error;
   }
+}
+
+// A routine that decodes bytes on the picture worker and keeps what came back.
+class Decoder : public engine::Component {
+ public:
+  Bytes bytes;
+  std::shared_ptr<engine::PictureWork> result;
+  std::uint64_t handed_over = 0;
+  std::uint64_t resumed = 0;
+
+  void start() override { start_routine(run()); }
+
+ private:
+  engine::Routine run() {
+    handed_over = world().frame_count();
+    auto decoded = co_await world().service<engine::Pictures>().decode(bytes);
+    resumed = world().frame_count();
+    result = std::move(decoded);
+  }
+};
+
+TEST(Pictures, AWorkerDecodesAndEncodesAndDeliversOnALaterFrame) {
+  testing_support::TempDir dir;
+  engine::World world(testing_support::headless_settings(dir.str()));
+  auto& pictures = world.service<engine::Pictures>();
+  const Bytes jpeg = engine::encode_jpeg(checker(96, 40));
+  const struct {
+    const char* name;
+    Bytes bytes;
+    const char* reason;  // empty: decoded
+  } cases[] = {
+      {"a JPEG", jpeg, ""},
+      {"an HTML page", text_bytes("<html>missing</html>"), "not a PNG or JPEG"},
+      {"20,000 pixels wide by its header", png_header(20000, 10), "over the limit"},
+  };
+  for (const auto& c : cases) {
+    auto* decoder = world.create_object(c.name).add_component<Decoder>();
+    decoder->bytes = c.bytes;
+    ASSERT_TRUE(testing_support::step_until(world, [&] { return decoder->result != nullptr; }))
+        << c.name;
+    EXPECT_GT(decoder->resumed, decoder->handed_over) << c.name << ": never in the same frame";
+    const engine::DecodedPicture& picture = decoder->result->picture();
+    if (*c.reason == '\0') {
+      ASSERT_TRUE(picture.ok()) << picture.error;
+      EXPECT_EQ(picture.texture->width, 96);
+    } else {
+      EXPECT_FALSE(picture.ok()) << c.name;
+      EXPECT_NE(picture.error.find(c.reason), std::string::npos) << c.name << ": " << picture.error;
+    }
+  }
+
+  const auto encoded = pictures.encode_jpeg(engine::decode_picture(jpeg).texture, 75);
+  pictures.wait_for_progress(5.0);
+  EXPECT_FALSE(encoded->done()) << "delivered at a frame's step 2 only";
+  ASSERT_TRUE(testing_support::step_until(world, [&] { return encoded->done(); }));
+  EXPECT_TRUE(engine::decode_picture(encoded->jpeg()).ok());
+  const auto nothing = pictures.encode_jpeg(nullptr);
+  ASSERT_TRUE(testing_support::step_until(world, [&] { return nothing->done(); }));
+  EXPECT_TRUE(nothing->jpeg().empty());
+  EXPECT_EQ(pictures.pending(), 0u);
+}
+
+TEST(Pictures, AnObjectDestroyedDuringItsDecodeIsNeverResumed) {
+  testing_support::TempDir dir;
+  engine::World world(testing_support::headless_settings(dir.str()));
+  const Bytes jpeg = engine::encode_jpeg(checker(512, 512));
+  auto& object = world.create_object("decoder");
+  object.add_component<Decoder>()->bytes = jpeg;
+  world.step();  // the start hook hands the bytes over
+  ASSERT_EQ(world.service<engine::Pictures>().pending(), 1u);
+  world.destroy(&object);
+  world.step();
+  ASSERT_TRUE(testing_support::step_until(
+      world, [&] { return world.service<engine::Pictures>().pending() == 0; }));
+  EXPECT_EQ(world.routine_count(), 0u);
+  // And a world closed with a decode in flight.
+  world.create_object("second").add_component<Decoder>()->bytes = jpeg;
+  world.step();
+  EXPECT_EQ(world.service<engine::Pictures>().pending(), 1u);
+}
+
+TEST(Files, ANameFitsWithTheTemporaryNameItIsWrittenThrough) {
+  EXPECT_TRUE(engine::fits_file_name(std::string(250, 'a')));
+  EXPECT_FALSE(engine::fits_file_name(std::string(251, 'a')));
+  EXPECT_FALSE(engine::fits_file_name(""));
+  testing_support::TempDir root;
+  const engine::Settings settings =
+      testing_support::headless_settings((root.path() / "data").string());
+  const std::string folder = engine::persistent_data_path(settings);
+  EXPECT_EQ(engine::write_all_bytes(folder + std::string(250, 'a'), text_bytes("x")), "");
+  EXPECT_NE(engine::write_all_bytes(folder + std::string(251, 'a'), text_bytes("x")), "");
 }
 
 TEST(Files, TheDataFolderEndsWithASeparatorAndWritesReplaceWholeFiles) {

@@ -15,6 +15,7 @@
 #include "platform/log.h"
 #include "platform/picture.h"
 #include "platform/ui.h"
+#include "platform/web.h"
 #include "platform/world.h"
 #include "progress/game_manager.h"
 #include "promotion/data.h"
@@ -172,6 +173,9 @@ TEST_F(MoreGamesPanel, ActiveYesShowsTheNameAtOnceThenEachPictureAsItArrivesAndC
   ASSERT_TRUE(testing_support::step_until(
       *world, [&] { return icon->texture != nullptr; }, 5s));
   expect_picture(icon, 256, 256);
+  ASSERT_TRUE(testing_support::step_until(
+      *world, [&] { return world->routine_count() == 0; }, 5s))
+      << "both cache files are written";
 
   EXPECT_EQ(engine::log_count("Tessarium"), 1);
   EXPECT_EQ(engine::log_count("not exist"), 1);
@@ -301,6 +305,10 @@ TEST_F(MoreGamesPanel, AHostileIdentifierIsAnInactiveFeedAndWritesNothing) {
       "com._x",
       "com.example.",
       "com." + std::string(296, 'a'),
+      // One byte too long for "<identifier>start.part", the name the start
+      // picture is written through, to fit a file name.
+      "com." + std::string(242, 'a'),
+      "com." + std::string(251, 'a'),
   };
   for (const std::string& id : identifiers) {
     ASSERT_FALSE(game::is_application_identifier(id)) << id;
@@ -316,10 +324,123 @@ TEST_F(MoreGamesPanel, AHostileIdentifierIsAnInactiveFeedAndWritesNothing) {
   }
   EXPECT_EQ(server.hits("/pictures/icon.png") + server.hits("/pictures/start.jpg"), 0);
   EXPECT_TRUE(written_files().empty());
-  // The longest identifier accepted, and the usual forms.
-  EXPECT_TRUE(game::is_application_identifier("com." + std::string(251, 'a')));
+  // The usual forms.
   EXPECT_TRUE(game::is_application_identifier("a.b"));
   EXPECT_TRUE(game::is_application_identifier("Com.Example_2.Game9"));
+}
+
+TEST_F(MoreGamesPanel, TheLongestAcceptedIdentifierIsCachedAndReadBackOffline) {
+  const std::string longest = "com." + std::string(241, 'a');
+  ASSERT_TRUE(game::is_application_identifier(longest));
+  serve_online(feed("yes", longest));
+  start_and_open();
+  EXPECT_EQ(store().get_ID_from_server(), longest);
+  EXPECT_EQ(engine::log_count("image saved"), 2);
+  EXPECT_EQ(written_files(),
+            (std::set<std::string>{"data/" + longest + "icon", "data/" + longest + "start"}));
+
+  go_offline();
+  engine::clear_log();
+  start_and_open();
+  EXPECT_EQ(engine::log_count("local data"), 1);
+  expect_picture(icon, 256, 256);
+  expect_picture(start, 640, 360);
+}
+
+TEST_F(MoreGamesPanel, AHostileNameIsShownCutToItsBoxAndLoggedOnOneLine) {
+  std::string accented;  // "é" is two bytes: the 64th character ends on byte 128
+  for (int i = 0; i < 70; ++i) accented += "\xC3\xA9";
+  const std::string ellipsis = "\xE2\x80\xA6";
+  const struct {
+    const char* name;
+    std::string feed_name;
+    std::string shown;
+    std::string logged;
+  } cases[] = {
+      {"300,000 characters", std::string(300000, 'W'), std::string(64, 'W') + ellipsis,
+       std::string(300000, 'W')},
+      {"64 characters stay whole", std::string(64, 'x'), std::string(64, 'x'),
+       std::string(64, 'x')},
+      {"two-byte characters", accented, accented.substr(0, 128) + ellipsis, accented},
+      {"a four-byte character across the cut", std::string(63, 'a') + "\xF0\x9F\x8E\xB2" + "tail",
+       std::string(63, 'a') + "\xF0\x9F\x8E\xB2" + ellipsis,
+       std::string(63, 'a') + "\xF0\x9F\x8E\xB2" + "tail"},
+      // JSON's \n: a line feed inside the name.
+      {"a line feed and a forged line", "Tessarium\\nSuccess", "Tessarium\nSuccess",
+       "Tessarium\\nSuccess"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(data_dir());
+    engine::clear_log();
+    serve_online(feed("yes", game_id, c.feed_name));
+    start_and_open();
+    EXPECT_EQ(title->text, c.shown) << c.name;
+    EXPECT_TRUE(title->enabled) << c.name;
+    EXPECT_EQ(engine::log_count(c.logged), 1) << c.name;
+    EXPECT_EQ(engine::log_count("Success"), 0) << c.name;
+    EXPECT_EQ(engine::log_count("image saved"), 2) << c.name;
+  }
+  // Offline the remembered name is cut the same way.
+  serve_online(feed("yes", game_id, std::string(300000, 'W')));
+  fs::remove_all(data_dir());
+  start_and_open();
+  go_offline();
+  start_and_open();
+  EXPECT_EQ(title->text, std::string(64, 'W') + ellipsis);
+}
+
+// The frame in which a picture's download is delivered does not decode it:
+// the picture shows on a later frame, decoded off the frame.
+TEST_F(MoreGamesPanel, APictureIsDecodedOffTheFrameThatDeliveredItsDownload) {
+  server.route("/pictures/start.jpg", LoopbackServer::text("missing", 404, "text/html"));
+  start_game();
+  panel->object().set_active(true);
+  ASSERT_TRUE(testing_support::step_until(
+      *world, [&] { return title->enabled; }, 5s));
+  auto& web = world->service<engine::Web>();
+  ASSERT_GT(web.pending(), 0u) << "the pictures are being downloaded";
+  ASSERT_TRUE(testing_support::step_until(
+      *world, [&] { return web.pending() == 0; }, 5s));
+  EXPECT_FALSE(icon->texture) << "not decoded in the frame that delivered the download";
+  EXPECT_EQ(engine::log_count("image saved"), 0);
+  const std::uint64_t delivered = world->frame_count();
+  ASSERT_TRUE(testing_support::step_until(
+      *world, [&] { return icon->texture != nullptr; }, 5s));
+  EXPECT_GT(world->frame_count(), delivered);
+  expect_picture(icon, 256, 256);
+  ASSERT_TRUE(testing_support::step_until(
+      *world, [&] { return world->routine_count() == 0; }, 5s));
+  EXPECT_EQ(engine::log_count("image saved"), 1);
+}
+
+TEST_F(MoreGamesPanel, ThePanelDestroyedWhileItsPictureIsDecodedIsLeftAlone) {
+  // One picture only, so that its decode is surely in flight once the
+  // downloads are over.
+  server.route("/pictures/start.jpg", LoopbackServer::text("missing", 404, "text/html"));
+  start_game();
+  panel->object().set_active(true);
+  ASSERT_TRUE(testing_support::step_until(
+      *world, [&] { return title->enabled; }, 5s));
+  auto& web = world->service<engine::Web>();
+  ASSERT_TRUE(testing_support::step_until(
+      *world, [&] { return web.pending() == 0; }, 5s));
+  ASSERT_GT(world->service<engine::Pictures>().pending(), 0u) << "a decode is in flight";
+  world->destroy(&panel->object());
+  panel = nullptr;
+  ASSERT_TRUE(testing_support::step_until(
+      *world, [&] { return world->service<engine::Pictures>().pending() == 0; }, 5s));
+  world->run_frames(3);
+  EXPECT_EQ(engine::log_count("image saved"), 0);
+  EXPECT_TRUE(written_files().empty());
+
+  // And the game closed with a decode in flight.
+  start_game();
+  panel->object().set_active(true);
+  ASSERT_TRUE(testing_support::step_until(
+      *world, [&] { return title->enabled; }, 5s));
+  ASSERT_TRUE(testing_support::step_until(
+      *world, [&] { return world->service<engine::Web>().pending() == 0; }, 5s));
+  world.reset();
 }
 
 TEST_F(MoreGamesPanel, AHostilePictureLeavesItsImageAndCacheAloneAndTheOtherGoesOn) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,10 +12,12 @@
 #include "platform/input.h"
 #include "platform/ui.h"
 #include "platform/world.h"
+#include "promotion/data.h"
 #include "render/canvas2d.h"
 #include "render/canvas_picture.h"
 #include "render/projector.h"
 #include "render/text_atlas.h"
+#include "support/level_world.h"
 #include "support/test_world.h"
 
 namespace {
@@ -275,6 +278,61 @@ TEST_F(UiPainterTest, LabelDrawsInsideItsRectangleOnItsAlignedSide) {
   EXPECT_EQ(lit_pixels(0, 440, 66, 520), 0);
   EXPECT_EQ(lit_pixels(474, 440, 540, 520), 0);
   EXPECT_GT(lit_pixels(70, 450, 470, 510), 200);
+}
+
+// A promoted game's name as long as a feed may make it, in the more-games
+// panel's title: it wraps and shrinks inside the title's box, and nothing of
+// it is drawn past the box.
+TEST(MoreGamesTitle, TheLongestShownNameStaysInsideTheTitlesBox) {
+  if (!std::filesystem::exists(font_path)) GTEST_SKIP() << "no font at " << font_path;
+  testing_support::TempDir dir;
+  auto world = testing_support::make_level_world(dir.str());
+  world->find_object("setting_panel")->set_active(true);
+  world->find_object("more_games_panel")->set_active(true);
+  SceneObject* box = world->find_object("more_games_box");
+  ASSERT_NE(box, nullptr);
+  SceneObject* holder = nullptr;
+  for (SceneObject* child : box->children()) {
+    if (child->name == "title") holder = child;
+  }
+  ASSERT_NE(holder, nullptr);
+  auto* title = holder->get_component<engine::UiText>();
+  ASSERT_NE(title, nullptr);
+  const std::optional<engine::Rect> rect = engine::screen_rect(*holder);
+  ASSERT_TRUE(rect);
+
+  render::UiPainter painter;
+  render::GlyphAtlas text{font_path};
+  const auto paint = [&] {
+    render::Canvas2D canvas;
+    painter.paint_screen(*world, text, canvas);
+    auto picture = std::make_unique<testing_support::CanvasPicture>(540, 960);
+    picture->draw(canvas, text);
+    return picture;
+  };
+  title->enabled = false;
+  const auto without = paint();
+  for (const char letter : {'W', 'i'}) {
+    title->text = game::shown_name(std::string(300000, letter));
+    title->enabled = true;
+    const auto with = paint();
+    // The letters' dark rim reaches a pixel or two past their own box.
+    constexpr float rim = 3.0f;
+    int inside = 0;
+    int outside = 0;
+    for (int y = 0; y < 960; ++y) {
+      for (int x = 0; x < 540; ++x) {
+        const Rgb a = without->at(x, y);
+        const Rgb b = with->at(x, y);
+        if (a.r == b.r && a.g == b.g && a.b == b.b) continue;
+        const bool in = x >= rect->x - rim && x < rect->x + rect->width + rim &&
+                        y >= rect->y - rim && y < rect->y + rect->height + rim;
+        ++(in ? inside : outside);
+      }
+    }
+    EXPECT_EQ(outside, 0) << letter;
+    EXPECT_GT(inside, 1000) << letter << ": the name is drawn";
+  }
 }
 
 class WorldPaintTest : public UiPainterTest {
