@@ -77,7 +77,7 @@ engine::Routine ServerData::check_Internet_Connection() {
 engine::Routine ServerData::GetData(std::string url) {
   const auto request = co_await world().service<engine::Web>().get(url);
   if (request->failed()) {
-    engine::log("promotion feed: " + engine::log_text(request->describe()));
+    engine::log("promotion feed: " + request->describe());
     co_return;
   }
   const std::optional<Data> feed = read_data(request->text());
@@ -124,7 +124,7 @@ engine::Routine ServerData::GetImage(std::string url, std::string type) {
   {
     const auto request = co_await world().service<engine::Web>().get(url);
     if (request->failed()) {
-      engine::log("promotion picture " + type + ": " + engine::log_text(request->describe()));
+      engine::log("promotion picture " + type + ": " + request->describe());
       co_return;
     }
     bytes.assign(request->bytes().begin(), request->bytes().end());
