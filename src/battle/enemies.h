@@ -14,14 +14,13 @@ class Enemies : public Roster {
   engine::Ref<Players> Players_script;
 
   Enemies() : Roster(Army::enemy) {}
+  [[nodiscard]] Roster* opponent() const override;
 
   // Only the units that get a target switch their agents on.
   void choose_player_for_fight_start() { send_into_fight(); }
   void choose_another_player_for_fight() { send_another_into_fight(); }
   void check_if_all_enemies_died() { check_if_all_died(); }
   void stop_all_enemies() { stop_all(); }
-
-  [[nodiscard]] Roster* opponent() const override;
 };
 
 }  // namespace game

@@ -3,7 +3,6 @@
 #include "battle/enemies.h"
 #include "battle/monster.h"
 #include "battle/warrior.h"
-#include "platform/log.h"
 
 namespace game {
 
@@ -19,18 +18,6 @@ void replace_first(std::vector<engine::Ref<Unit>>& list, const Unit* from, Unit*
     }
   }
 }
-
-// Writes "none" for every unit passed over before the one removed.
-template <class Unit>
-void remove_with_trace(std::vector<engine::Ref<Unit>>& list, const Unit* unit) {
-  for (auto it = list.begin(); it != list.end(); ++it) {
-    if (*it == unit) {
-      list.erase(it);
-      return;
-    }
-    engine::log("none");
-  }
-}
 }  // namespace
 
 Roster* Players::opponent() const { return enemies_script.get(); }
@@ -44,11 +31,11 @@ void Players::change_warrior(Warrior* war_from, Warrior* war_to) {
 }
 
 void Players::remove_from_list_monster(Monster* mns) {
-  remove_with_trace(list_active_monsters, mns);
+  remove_first(list_active_monsters, mns, /*trace=*/true);
 }
 
 void Players::remove_from_list_warrior(Warrior* war) {
-  remove_with_trace(list_active_warriors, war);
+  remove_first(list_active_warriors, war, /*trace=*/true);
 }
 
 void Players::add_to_list_active_monster(Monster* mns) { list_active_monsters.emplace_back(mns); }

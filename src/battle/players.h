@@ -1,10 +1,9 @@
 #pragma once
 
+#include "battle/enemies.h"
 #include "battle/roster.h"
 
 namespace game {
-
-class Enemies;
 
 // The player's living units: the ones standing on the board cells. It sends
 // them into the fight, hands them out as targets, forgets the fallen and ends
@@ -16,19 +15,20 @@ class Players : public Roster {
 
   Players() : Roster(Army::player) {}
 
-  // Our melee units switch their agents on even with nothing to chase.
-  void choose_enemy_for_fight_start() { send_into_fight(); }
-  void choose_another_enemy_for_fight() { send_another_into_fight(); }
-  void check_if_all_players_died() { check_if_all_died(); }
-  void stop_all_players() { stop_all(); }
-
-  // Board maintenance.
+  // Board maintenance: the lists follow the units moved, merged away and
+  // created by a merge.
   void change_monster(Monster* mns_from, Monster* mns_to);
   void change_warrior(Warrior* war_from, Warrior* war_to);
   void remove_from_list_monster(Monster* mns);
   void remove_from_list_warrior(Warrior* war);
   void add_to_list_active_monster(Monster* mns);
   void add_to_list_active_warrior(Warrior* war);
+
+  // Our melee units switch their agents on even with nothing to chase.
+  void choose_enemy_for_fight_start() { send_into_fight(); }
+  void choose_another_enemy_for_fight() { send_another_into_fight(); }
+  void check_if_all_players_died() { check_if_all_died(); }
+  void stop_all_players() { stop_all(); }
 
   [[nodiscard]] Roster* opponent() const override;
 };

@@ -16,16 +16,6 @@ engine::Ref<Unit> pick_unit(engine::Random& random, const std::vector<engine::Re
   return list[static_cast<std::size_t>(random.range(0, static_cast<int>(list.size())))];
 }
 
-// Removes the first entry that is the same unit.
-template <class Unit>
-void remove_first(std::vector<engine::Ref<Unit>>& list, const Unit* unit) {
-  for (auto it = list.begin(); it != list.end(); ++it) {
-    if (*it == unit) {
-      list.erase(it);
-      return;
-    }
-  }
-}
 }  // namespace
 
 void Roster::start() { game_controller_script = world().find_object_of_type<GameController>(); }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/log.h"
 #include "platform/object.h"
 
 namespace game {
@@ -54,5 +55,18 @@ class Roster : public engine::Component {
   const Army army_;
   engine::Ref<GameController> game_controller_script;
 };
+
+// Removes the first entry that is the same unit; with `trace`, writes "none"
+// for every unit passed over before it.
+template <class Unit>
+void remove_first(std::vector<engine::Ref<Unit>>& list, const Unit* unit, bool trace = false) {
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (*it == unit) {
+      list.erase(it);
+      return;
+    }
+    if (trace) engine::log("none");
+  }
+}
 
 }  // namespace game
