@@ -29,8 +29,7 @@ engine::Ref<Warrior> Roster::get_active_warrior() {
 }
 
 engine::SceneObject* Roster::pick_target() {
-  // The test draws a unit and the answer draws again: deliberate, the recorded battles replay these
-  // draws.
+  // Tested with one draw, answered with a second: deliberate, the recorded battles replay it.
   if (get_active_monster()) return &get_active_monster()->object();
   if (get_active_warrior()) return &get_active_warrior()->object();
   return nullptr;

@@ -44,8 +44,7 @@ bool Warrior::choose_victim(engine::SceneObject*& victim) {
   victim = nullptr;
   Roster* foes = opponents();
   if (foes == nullptr) return false;
-  // The test, the faced unit and the victim are three draws: deliberate, the recorded battles
-  // replay them.
+  // Tested, faced and shot at are three draws: deliberate, the recorded battles replay them.
   if (foes->get_active_monster()) {
     target = &foes->get_active_monster()->object();
     if (!is_enemy) engine::log(target->name);
