@@ -3,14 +3,11 @@
 #include <array>
 #include <string_view>
 
-#include "battle/enemies.h"
 #include "battle/health_bar.h"
 #include "battle/paid_hit.h"
-#include "battle/players.h"
+#include "battle/roster.h"
 #include "battle/warrior.h"
-#include "board/game_controller.h"
 #include "platform/log.h"
-#include "platform/saturating.h"
 
 namespace game {
 
@@ -48,10 +45,7 @@ Monster::Monster() {
 
 void Monster::start() {
   audio = object().get_component<engine::AudioSource>();
-  max_health = health;
-  game_controller_script = world().find_object_of_type<GameController>();
-  enemies_script = world().find_object_of_type<Enemies>();
-  Players_script = world().find_object_of_type<Players>();
+  start_unit();
   switch_agent(false);
   if (is_enemy) {
     glm::vec3 local = object().local_position();
@@ -71,36 +65,23 @@ void Monster::set_destination(engine::SceneObject* tar) {
   if (agent && tar != nullptr) agent->set_destination(tar->position());
 }
 
-void Monster::animate_monster(const std::string& name_anim) {
-  if (name_anim == current_anim) return;
-  if (anim) anim->play(name_anim);
-  current_anim = name_anim;
-}
-
-bool Monster::game_running() const {
-  return game_controller_script && game_controller_script->game_run;
-}
-
 void Monster::update() {
   if (!game_running() || !agent || !agent->has_path()) return;
   engine::SceneObject* chased = target.get();
-  if (is_enemy) {
-    if (Players_script) {
-      Players_script->check_if_all_players_died();
+  if (Roster* foes = opponents()) {
+    foes->check_if_all_died();
+    // An enemy leaves a fallen melee unit; ours leave an archer, fallen or
+    // not, for a melee unit.
+    bool leave = false;
+    if (is_enemy) {
       const Monster* unit = chased != nullptr ? chased->get_component<Monster>() : nullptr;
-      if (unit != nullptr && !unit->active) {
-        if (Players_script->get_active_monster()) {
-          set_destination(&Players_script->get_active_monster()->object());
-        } else {
-          engine::log("finish");
-        }
-      }
+      leave = unit != nullptr && !unit->active;
+    } else {
+      leave = chased != nullptr && chased->get_component<Warrior>() != nullptr;
     }
-  } else if (enemies_script) {
-    enemies_script->check_if_all_enemies_died();
-    if (chased != nullptr && chased->get_component<Warrior>() != nullptr) {
-      if (enemies_script->get_active_monster()) {
-        set_destination(&enemies_script->get_active_monster()->object());
+    if (leave) {
+      if (foes->get_active_monster()) {
+        set_destination(&foes->get_active_monster()->object());
       } else {
         engine::log("finish");
       }
@@ -155,38 +136,19 @@ engine::Routine Monster::fighting(engine::Ref<engine::SceneObject> enemy) {
 }
 
 void Monster::retarget() {
-  if (is_enemy) {
-    if (Players_script && Players_script->get_active_monster()) {
-      set_destination(&Players_script->get_active_monster()->object());
-    } else if (Players_script && Players_script->get_active_warrior()) {
-      set_destination(&Players_script->get_active_warrior()->object());
-    } else {
-      engine::log("finish");
-    }
-    return;
-  }
-  if (enemies_script && enemies_script->get_active_monster()) {
-    set_destination(&enemies_script->get_active_monster()->object());
-  } else if (enemies_script && enemies_script->get_active_warrior()) {
-    set_destination(&enemies_script->get_active_warrior()->object());
+  Roster* foes = opponents();
+  engine::SceneObject* next = foes != nullptr ? foes->pick_target() : nullptr;
+  if (next != nullptr) {
+    set_destination(next);
   } else {
     engine::log("finish");
   }
 }
 
 void Monster::decrease_health(int nbr) {
-  health = engine::saturating_sub(health, nbr);
-  show_health(bar_field, health, max_health);
-  if (health > 0) return;
-  if (is_enemy && deatheffect) deatheffect->set_active(true);
-  active = false;
-  hide_health_bar(bar_field, canvas_parrent);
+  if (!lose_health(nbr, deatheffect)) return;
   // Found again by a later hit, the roster only tests the battle end again.
-  if (is_enemy) {
-    if (enemies_script) enemies_script->remove_from_active_monsters(this);
-  } else if (Players_script) {
-    Players_script->remove_from_active_monsters(this);
-  }
+  if (Roster* own = own_roster()) own->remove_from_active_monsters(this);
   leave_crowd(agent);
   animate_monster("die");
 }

@@ -1,14 +1,12 @@
 #include "battle/warrior.h"
 
-#include "battle/enemies.h"
 #include "battle/health_bar.h"
 #include "battle/monster.h"
 #include "battle/players.h"
+#include "battle/roster.h"
 #include "battle/weapon.h"
-#include "board/game_controller.h"
 #include "interface/sound_manager.h"
 #include "platform/log.h"
-#include "platform/saturating.h"
 #include "platform/tween.h"
 
 namespace game {
@@ -27,21 +25,8 @@ Warrior::Warrior() {
 void Warrior::start() {
   active = true;
   anim = object().get_component<engine::Animator>();
-  max_health = health;
-  game_controller_script = world().find_object_of_type<GameController>();
-  enemies_script = world().find_object_of_type<Enemies>();
-  Players_script = world().find_object_of_type<Players>();
+  start_unit();
   if (agent) agent->set_enabled(false);
-}
-
-void Warrior::animate_warrior(const std::string& name_anim) {
-  if (name_anim == current_anim) return;
-  if (anim) anim->play(name_anim);
-  current_anim = name_anim;
-}
-
-bool Warrior::game_running() const {
-  return game_controller_script && game_controller_script->game_run;
 }
 
 void Warrior::update() {
@@ -57,25 +42,16 @@ void Warrior::update() {
 
 bool Warrior::choose_victim(engine::SceneObject*& victim) {
   victim = nullptr;
-  if (is_enemy) {
-    if (!Players_script) return false;
-    if (Players_script->get_active_monster()) {
-      target = &Players_script->get_active_monster()->object();
-      victim = &Players_script->get_active_monster()->object();
-    } else if (Players_script->get_active_warrior()) {
-      target = &Players_script->get_active_warrior()->object();
-      victim = &Players_script->get_active_warrior()->object();
-    }
-    return victim != nullptr;
-  }
-  if (!enemies_script) return false;
-  if (enemies_script->get_active_monster()) {
-    target = &enemies_script->get_active_monster()->object();
-    engine::log(target->name);
-    victim = &enemies_script->get_active_monster()->object();
-  } else if (enemies_script->get_active_warrior()) {
-    target = &enemies_script->get_active_warrior()->object();
-    victim = &enemies_script->get_active_warrior()->object();
+  Roster* foes = opponents();
+  if (foes == nullptr) return false;
+  // Tested, faced and shot at are three draws: deliberate, the recorded battles replay them.
+  if (foes->get_active_monster()) {
+    target = &foes->get_active_monster()->object();
+    if (!is_enemy) engine::log(target->name);
+    victim = &foes->get_active_monster()->object();
+  } else if (foes->get_active_warrior()) {
+    target = &foes->get_active_warrior()->object();
+    victim = &foes->get_active_warrior()->object();
   }
   return victim != nullptr;
 }
@@ -130,19 +106,10 @@ void Warrior::OnAttackEnd() {}
 void Warrior::fight_arrow() {}
 
 void Warrior::decrease_health(int nbr) {
-  health = engine::saturating_sub(health, nbr);
-  show_health(bar_field, health, max_health);
-  if (health > 0) return;
-  if (is_enemy && deathEffect) deathEffect->set_active(true);
-  active = false;
-  hide_health_bar(bar_field, canvas_parrent);
+  if (!lose_health(nbr, deathEffect)) return;
   leave_crowd(agent);
-  if (is_enemy) {
-    if (enemies_script) enemies_script->remove_from_active_warriors(this);
-  } else {
-    engine::log("warr remove");
-    if (Players_script) Players_script->remove_from_active_warriors(this);
-  }
+  if (!is_enemy) engine::log("warr remove");
+  if (Roster* own = own_roster()) own->remove_from_active_warriors(this);
   animate_warrior("die");
 }
 
