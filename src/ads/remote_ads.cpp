@@ -26,12 +26,7 @@ remoteAds::remoteAds() {
 }
 
 void remoteAds::awake() {
-  if (instance) {
-    world().destroy(&object());
-    return;
-  }
-  instance = this;
-  object().dont_destroy_on_load();
+  if (!keep_single(instance)) return;
   // The ad network's adapter takes its unit ids from the live facade at the
   // moment the package initialises.
   world().ads().unit_id_source = [] {

@@ -12,9 +12,6 @@ namespace engine {
 
 namespace {
 
-// Game time is summed from fixed steps; a wait is over a hair early rather
-// than a frame late.
-constexpr double time_slack = 1e-6;
 constexpr int overlay_sort_order = 1000;
 constexpr float banner_height = 50.0f;           // points
 constexpr float adaptive_banner_height = 60.0f;  // points

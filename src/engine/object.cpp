@@ -17,6 +17,15 @@ void Component::start_routine(Routine routine) {
   world().schedule_routine(*object_, std::move(routine));
 }
 
+bool Component::claim_single(const Component* current) {
+  if (current != nullptr && current != this && !current->object().destroy_pending()) {
+    world().destroy(object_);
+    return false;
+  }
+  object_->dont_destroy_on_load();
+  return true;
+}
+
 void Component::invoke(const std::string& operation, float delay_seconds) {
   world().schedule_call(*object_, *this, operation, delay_seconds);
 }

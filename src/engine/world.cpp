@@ -26,9 +26,6 @@ void World::walk_services(Hook&& hook) {
 }
 
 namespace {
-// Waits are compared with a little slack so that, at a fixed step, a wait of
-// 1.5 s is over on the 90th frame even when the summed steps fall a hair short.
-constexpr double time_slack = 1e-6;
 constexpr float max_real_step = 0.1f;
 }  // namespace
 

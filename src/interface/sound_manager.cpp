@@ -8,12 +8,7 @@ namespace game {
 engine::Ref<SoundManager> SoundManager::instance;
 
 void SoundManager::awake() {
-  if (instance) {
-    world().destroy(&object());
-    return;
-  }
-  instance = this;
-  object().dont_destroy_on_load();
+  if (!keep_single(instance)) return;
   for (Sounds& entry : sounds) {
     auto* source = object().add_component<engine::AudioSource>();
     source->play_on_awake = false;

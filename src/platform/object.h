@@ -98,7 +98,20 @@ class Component {
   // and buttons bound in the scene assembly.
   void expose(std::string name, std::function<void()> operation);
 
+  // The opening of a singleton's creation hook. The first copy of a run takes
+  // `instance` and survives scene loads; a later copy (its scene loaded
+  // again) destroys its own object. An instance already on its way out
+  // counts as gone. True when this component is the one kept.
+  template <class Self>
+  bool keep_single(Ref<Self>& instance) {
+    if (!claim_single(instance.get())) return false;
+    instance = static_cast<Self*>(this);
+    return true;
+  }
+
  private:
+  bool claim_single(const Component* current);
+
   friend class SceneObject;
   friend class World;
   SceneObject* object_ = nullptr;

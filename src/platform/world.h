@@ -22,6 +22,11 @@
 
 namespace engine {
 
+// Game time is summed from fixed steps, so the end of a wait is compared with
+// a little slack: a wait of 1.5 s is over on the 90th frame at 60 a second
+// even when the summed steps fall a hair short.
+inline constexpr double time_slack = 1e-6;
+
 class Input;
 class Preferences;
 class Physics;

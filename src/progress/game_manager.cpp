@@ -23,12 +23,7 @@ engine::Preferences& GameManager::prefs() const { return world().prefs(); }
 
 void GameManager::awake() {
   dev_keys = world().settings().get_flag("dev_keys", true);
-  if (instance) {
-    world().destroy(&object());
-  } else {
-    instance = this;
-    object().dont_destroy_on_load();
-  }
+  keep_single(instance);
   // Also on the duplicate that is about to go: a reset is answered here.
   onstartfirsttime();
 }

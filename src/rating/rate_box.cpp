@@ -51,12 +51,7 @@ RateBox* RateBox::live() {
 engine::Preferences& RateBox::prefs() const { return world().prefs(); }
 
 void RateBox::awake() {
-  if (live() != nullptr) {
-    world().destroy(&object());
-    return;
-  }
-  instance = this;
-  object().dont_destroy_on_load();
+  if (!keep_single(instance)) return;
   rightSession = false;
 
   engine::Preferences& store = prefs();

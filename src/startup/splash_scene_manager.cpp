@@ -6,14 +6,7 @@ namespace game {
 
 engine::Ref<SplashSceneManager> SplashSceneManager::_instance;
 
-void SplashSceneManager::awake() {
-  if (_instance) {
-    world().destroy(&object());
-    return;
-  }
-  _instance = this;
-  object().dont_destroy_on_load();
-}
+void SplashSceneManager::awake() { keep_single(_instance); }
 
 void SplashSceneManager::open_game_scene() { world().load_scene(game_scene_index); }
 
