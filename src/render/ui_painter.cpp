@@ -8,13 +8,13 @@
 #include "platform/camera.h"
 #include "platform/log.h"
 #include "platform/world.h"
+#include "render/angles.h"
 #include "render/text_atlas.h"
 
 namespace render {
 
 namespace {
 
-constexpr float two_pi = 6.2831853f;
 constexpr float pressed_shrink = 0.94f;
 constexpr float pressed_shade = 0.8f;
 
@@ -301,7 +301,7 @@ void UiPainter::paint_text(const engine::UiText& label, engine::Rect r, const Lo
   }
 }
 
-void UiPainter::paint_screen(engine::World& world, GlyphAtlas& text, Canvas2D& canvas) {
+void UiPainter::paint_screen(const engine::World& world, GlyphAtlas& text, Canvas2D& canvas) {
   canvas_ = &canvas;
   const float scale = engine::ui_scale(world);
   const std::vector<engine::UiNode> nodes = engine::screen_ui(world);
@@ -346,7 +346,8 @@ void UiPainter::paint_screen(engine::World& world, GlyphAtlas& text, Canvas2D& c
 
 // --- world-space canvases ---------------------------------------------------
 
-void UiPainter::paint_world(engine::World& world, const engine::Camera& camera, Canvas2D& canvas) {
+void UiPainter::paint_world(const engine::World& world, const engine::Camera& camera,
+                            Canvas2D& canvas) {
   canvas_ = &canvas;
   const Projector view(camera);
   struct Bar {

@@ -38,9 +38,9 @@ class GlyphAtlas;
 class UiPainter {
  public:
   // Adds the screen canvases to `canvas`, over whatever it holds.
-  void paint_screen(engine::World& world, GlyphAtlas& text, Canvas2D& canvas);
+  void paint_screen(const engine::World& world, GlyphAtlas& text, Canvas2D& canvas);
   // Adds the world-space canvases (health bars), projected through the camera.
-  void paint_world(engine::World& world, const engine::Camera& camera, Canvas2D& canvas);
+  void paint_world(const engine::World& world, const engine::Camera& camera, Canvas2D& canvas);
 
  private:
   // How an element looks through the button it belongs to.
