@@ -29,9 +29,10 @@ class GlyphAtlas;
 // where shapes and text share one batch and only pictures start another.
 //
 // Image sprites drawn as shapes, tinted by the image's colour: "circle",
-// "ring", "coin" (or "icon:coin"), "icon:settings", "icon:cards", "star",
-// "diamond", "triangle_up", "triangle_down", "triangle_left",
-// "triangle_right", "check", "cross"; "unit:melee" (a sword), "unit:archer"
+// "ring", "coin" (or "icon:coin"), "icon:settings", "icon:cards",
+// "icon:hand", "star", "diamond", "triangle_up", "triangle_down",
+// "triangle_left", "triangle_right", "check", "cross"; "unit:melee" (a
+// sword), "unit:archer"
 // (a bow) and "unit:<shape>" (a unit's body of that mesh shape, lower case:
 // box, capsule, cylinder, cone, sphere, diamond, with eyes). Any other name
 // draws the plain panel (logged once per name).
