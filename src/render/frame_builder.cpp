@@ -576,6 +576,7 @@ void FrameBuilder::build(const engine::World& world, Frame& frame, float pixels_
   if (world.frame_count() < builds_) {
     memory_.clear();
     coins_.clear();
+    saw_units_ = false;
   }
   // Counted in the world's frames, so a screenshot's extra build in a frame
   // changes nothing.
