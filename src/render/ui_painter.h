@@ -32,10 +32,9 @@ class GlyphAtlas;
 // "ring", "coin" (or "icon:coin"), "icon:settings", "icon:cards",
 // "icon:hand", "star", "diamond", "triangle_up", "triangle_down",
 // "triangle_left", "triangle_right", "check", "cross"; "unit:melee" (a
-// sword), "unit:archer"
-// (a bow) and "unit:<shape>" (a unit's body of that mesh shape, lower case:
-// box, capsule, cylinder, cone, sphere, diamond, with eyes). Any other name
-// draws the plain panel (logged once per name).
+// sword), "unit:archer" (a bow) and "unit:<shape>" (a unit's body of that
+// mesh shape, lower case: box, capsule, cylinder, cone, sphere, diamond,
+// with eyes). Any other name draws the plain panel (logged once per name).
 class UiPainter {
  public:
   // Adds the screen canvases to `canvas`, over whatever it holds.
