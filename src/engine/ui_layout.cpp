@@ -131,8 +131,8 @@ UiButton* button_at(World& world, glm::vec2 point) {
 
 namespace {
 
-void collect(World& world, SceneObject& object, Canvas* canvas, const ui_detail::LayoutFrame& frame,
-             std::vector<UiNode>& out) {
+void collect(const World& world, SceneObject& object, Canvas* canvas,
+             const ui_detail::LayoutFrame& frame, std::vector<UiNode>& out) {
   out.push_back({&object, canvas, ui_detail::to_screen(world, ui_detail::frame_box(frame))});
   for (SceneObject* child : object.children()) {
     if (!child->active_self() || child->destroy_pending()) continue;
@@ -144,7 +144,7 @@ void collect(World& world, SceneObject& object, Canvas* canvas, const ui_detail:
 
 }  // namespace
 
-std::vector<UiNode> screen_ui(World& world) {
+std::vector<UiNode> screen_ui(const World& world) {
   std::vector<Canvas*> canvases;
   for (Canvas* c : world.find_objects_of_type<Canvas>()) {
     if (c->enabled && c->render_mode == RenderMode::ScreenSpace) canvases.push_back(c);

@@ -4,6 +4,10 @@
 
 namespace engine {
 
+// How the renderer draws an effect: a burst of sparks (hits, merges), the
+// grey burst of a fallen unit, or confetti raining over the field.
+enum class EffectKind { Sparks, Death, Confetti };
+
 // A visual effect (hit sparks, a death burst) that plays for `duration`
 // seconds; the renderer draws it from its time. It advances in its own
 // per-frame hook, so a hidden effect pauses.
@@ -13,6 +17,7 @@ class ParticleEffect : public Component {
   ~ParticleEffect() override;
 
   float duration = 1.0f;  // seconds
+  EffectKind kind = EffectKind::Sparks;
   bool loop = false;
   // Starts playing when the object is created or first shown.
   bool play_on_awake = true;

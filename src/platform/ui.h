@@ -96,6 +96,10 @@ class UiText : public Component {
 
 enum class FillOrigin { Left, Right };
 
+// What an image stands for beyond its look: the purse is where the coins
+// of a paid hit fly to (the topmost one shown, when several are).
+enum class ImageRole { Plain, Purse };
+
 // A coloured (optionally pictured) rectangle. Only the part given by
 // `fill_amount` is drawn, filled horizontally from `fill_origin`: the health
 // bars and progress bars.
@@ -108,6 +112,7 @@ class UiImage : public Component {
   std::string sprite;          // a picture name for the renderer; empty: plain colour
   float corner_radius = 0.0f;  // points
   bool raycast_target = true;  // stops presses from reaching what is behind it
+  ImageRole role = ImageRole::Plain;
 
   // The drawn part of a rectangle after the fill.
   [[nodiscard]] Rect filled(const Rect& full) const;
@@ -170,7 +175,7 @@ struct UiNode {
 // Every active object under the enabled screen-space canvases, back to front:
 // canvases by sort order (then creation order), inside a canvas in hierarchy
 // order (a parent before its children, children in order).
-[[nodiscard]] std::vector<UiNode> screen_ui(World& world);
+[[nodiscard]] std::vector<UiNode> screen_ui(const World& world);
 
 // Points to pixels for screen-space canvases: screen_height / 960.
 [[nodiscard]] float ui_scale(const World& world);

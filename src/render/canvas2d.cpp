@@ -4,11 +4,9 @@
 #include <array>
 #include <cmath>
 
-namespace render {
+#include "render/angles.h"
 
-namespace {
-constexpr float two_pi = 6.2831853f;
-}
+namespace render {
 
 Color8 to_color8(glm::vec4 c) {
   auto channel = [](float v) {

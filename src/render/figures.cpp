@@ -8,13 +8,11 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/log.h"
+#include "render/angles.h"
 
 namespace render {
 
 namespace {
-
-constexpr float pi = 3.14159265f;
-constexpr float two_pi = 6.2831853f;
 
 const glm::vec4 player_cloth{0.16f, 0.38f, 0.92f, 1.0f};
 const glm::vec4 enemy_cloth{0.88f, 0.16f, 0.13f, 1.0f};

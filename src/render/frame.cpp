@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "render/angles.h"
+
 namespace render {
 
 namespace {
 
-constexpr float pi = 3.14159265f;
-constexpr float two_pi = 6.2831853f;
 constexpr int ring_sides = 8;
 
 glm::vec3 ring_point(int i, float y, float radius) {

@@ -14,14 +14,13 @@
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "platform/world.h"
+#include "render/angles.h"
 #include "render/projector.h"
 
 namespace render {
 
 namespace {
 
-constexpr float pi = 3.14159265f;
-constexpr float two_pi = 6.2831853f;
 // The sun stands behind the player's left shoulder, so shadows fall to the
 // right of the units and away from the camera, where they show.
 const glm::vec3 to_sun = glm::normalize(glm::vec3(-0.55f, 1.0f, -0.45f));
@@ -146,6 +145,22 @@ void add_ground_quad(Frame& frame, const glm::mat4& model, float top, glm::vec4 
   const glm::vec3 d = at(x1, z1);
   const glm::vec3 e = at(x1, z0);
   for (const glm::vec3& p : {a, b, d, a, d, e}) frame.ground.push_back({p, normal, c});
+}
+
+// Whether the builder's memory of an object (a unit, a coin text) is of the
+// last frame or this one: one seen before that has been out of view since,
+// and comes back as new.
+template <class Memories>
+bool shown_lately(const Memories& memories, std::uint64_t id, std::uint64_t build) {
+  const auto found = memories.find(id);
+  return found != memories.end() && found->second.build + 1 >= build;
+}
+
+// Drops the memories that are no longer of use, among them every one of a
+// scene that has been unloaded.
+template <class Memories>
+void forget_unseen(Memories& memories, std::uint64_t build) {
+  std::erase_if(memories, [build](const auto& entry) { return entry.second.build + 1 < build; });
 }
 
 constexpr float blend_seconds = 0.15f;
@@ -285,7 +300,7 @@ void FrameBuilder::add_fighter(const engine::MeshRenderer& mesh, const engine::F
   const engine::SceneObject& object = mesh.object();
   const engine::AnimationClip* clip = animator.current_clip();
   const std::string& state = animator.current_state();
-  Memory& m = memory_[&object];
+  Memory& m = memory_[object.id()];
   const bool fresh = !m.known || m.build + 1 < builds_;
   const float health = health_share(object);
   if (fresh) {
@@ -351,8 +366,8 @@ void FrameBuilder::add_effect(const engine::ParticleEffect& effect, const glm::v
   const float t = std::clamp(effect.time() / effect.duration, 0.0f, 1.0f);
   const std::string& name = effect.object().name;
   const glm::vec3 origin = effect.object().position();
-  const bool confetti = name.find("confetti") != std::string::npos;
-  const bool death = name.find("death") != std::string::npos;
+  const bool confetti = effect.kind == engine::EffectKind::Confetti;
+  const bool death = effect.kind == engine::EffectKind::Death;
   const int count = confetti ? 70 : 18;
   const float salt = static_cast<float>(name_hash(name) % 997u);
   static const glm::vec4 party[] = {{1.0f, 0.35f, 0.35f, 1},
@@ -399,56 +414,40 @@ void FrameBuilder::add_label(const engine::MeshRenderer& mesh, const glm::mat4& 
   labels_.push_back({middle, std::clamp(half_width * 0.55f, 8.0f, 16.0f), mesh.color, &mesh.label});
 }
 
-void FrameBuilder::add_world(engine::World& world, const engine::Camera& camera, Frame& frame) {
+// A solid of the ground (a field, the board, a cell's highlight), drawn in
+// layers from the lowest surface up.
+struct FrameBuilder::FlatMesh {
+  float top;
+  float depth;
+  const engine::MeshRenderer* mesh;
+  glm::mat4 model;
+};
+
+struct FrameBuilder::Fighter {
+  const engine::MeshRenderer* mesh;
+  const engine::Figure* figure;
+  const engine::Animator* animator;
+  glm::mat4 placement;
+};
+
+void FrameBuilder::add_world(const engine::World& world, const engine::Camera& camera,
+                             Frame& frame) {
   const Projector view(camera);
   frame.has_camera = true;
   frame.view_projection = camera.projection_matrix() * camera.view_matrix();
   frame.light_view_projection = light_for(camera, frame.screen);
   frame.to_sun = to_sun;
-
-  struct FlatMesh {
-    float top;
-    float depth;
-    const engine::MeshRenderer* mesh;
-    glm::mat4 model;
-  };
-  std::vector<FlatMesh> flats;
-  struct Fighter {
-    const engine::MeshRenderer* mesh;
-    const engine::Figure* figure;
-    const engine::Animator* animator;
-    glm::mat4 placement;
-  };
-  std::vector<Fighter> fighters;
-  int newly_shown = 0;
   right_ = view.right;
   up_ = view.up;
+
+  std::vector<FlatMesh> flats;
+  std::vector<Fighter> fighters;
   for (const engine::MeshRenderer* mesh : world.find_objects_of_type<engine::MeshRenderer>()) {
     if (!mesh->enabled || mesh->color.w <= 0.0f) continue;
     const engine::SceneObject& object = mesh->object();
     const glm::mat4 placement = object.local_to_world();
     if (const auto* animator = object.get_component<engine::Animator>()) {
-      const glm::mat4 body =
-          glm::translate(glm::mat4(1.0f), mesh->offset) * glm::scale(glm::mat4(1.0f), mesh->size);
-      if (const auto* figure = object.get_component<engine::Figure>()) {
-        fighters.push_back({mesh, figure, animator, placement});
-        const auto known = memory_.find(&object);
-        if (known == memory_.end() || known->second.build + 1 < builds_) ++newly_shown;
-        // The badge floats over the head, under the health bar, so the
-        // figure and its gear show whole.
-        const glm::mat4 over_head =
-            glm::translate(glm::mat4(1.0f),
-                           mesh->offset + glm::vec3(0.0f, mesh->size.y * 0.6f, 0.0f)) *
-            glm::scale(glm::mat4(1.0f), mesh->size * 0.55f);
-        if (animator->current_state() != "die") add_label(*mesh, placement * over_head, view);
-        continue;
-      }
-      add_unit(*mesh, placement, frame);
-      // A fallen unit shows no number.
-      if (animator->current_state() != "die") {
-        const glm::vec3 feet = mesh->offset - glm::vec3(0.0f, mesh->size.y * 0.5f, 0.0f);
-        add_label(*mesh, placement * body_pose_of(*animator, feet).transform * body, view);
-      }
+      add_animated(*mesh, *animator, placement, view, fighters, frame);
       continue;
     }
     const glm::mat4 model = placement * glm::translate(glm::mat4(1.0f), mesh->offset) *
@@ -461,17 +460,7 @@ void FrameBuilder::add_world(engine::World& world, const engine::Camera& camera,
     add_solid(frame, mesh_kind(mesh->shape), model, mesh->color);
     add_label(*mesh, model, view);
   }
-  // A unit that comes into view while others stand (a merge, a purchase)
-  // pops; a whole line-up appearing at once is a scene starting.
-  const bool pops = saw_units_ && newly_shown <= 2;
-  const double now = world.time();
-  for (const Fighter& f : fighters) {
-    add_fighter(*f.mesh, *f.figure, *f.animator, f.placement, now, pops, frame);
-  }
-  saw_units_ = !fighters.empty();
-  for (auto it = memory_.begin(); it != memory_.end();) {
-    it = it->second.build + 600 < builds_ ? memory_.erase(it) : std::next(it);
-  }
+  add_fighters(fighters, world.time(), frame);
 
   // The ground's layers: lowest surface first.
   std::stable_sort(flats.begin(), flats.end(), [](const FlatMesh& a, const FlatMesh& b) {
@@ -495,6 +484,47 @@ void FrameBuilder::add_world(engine::World& world, const engine::Camera& camera,
                    [](const LabelSpot& a, const LabelSpot& b) { return a.screen.z > b.screen.z; });
 }
 
+// A unit with an animation: a figure is posed once every unit of the frame is
+// known (whether it pops depends on them all); a plain body is drawn at once.
+void FrameBuilder::add_animated(const engine::MeshRenderer& mesh, const engine::Animator& animator,
+                                const glm::mat4& placement, const Projector& view,
+                                std::vector<Fighter>& fighters, Frame& frame) {
+  // A fallen unit shows no number.
+  const bool numbered = animator.current_state() != "die";
+  if (const auto* figure = mesh.object().get_component<engine::Figure>()) {
+    fighters.push_back({&mesh, figure, &animator, placement});
+    // The badge floats over the head, under the health bar, so the figure
+    // and its gear show whole.
+    const glm::mat4 over_head =
+        glm::translate(glm::mat4(1.0f), mesh.offset + glm::vec3(0.0f, mesh.size.y * 0.6f, 0.0f)) *
+        glm::scale(glm::mat4(1.0f), mesh.size * 0.55f);
+    if (numbered) add_label(mesh, placement * over_head, view);
+    return;
+  }
+  add_unit(mesh, placement, frame);
+  if (numbered) {
+    const glm::mat4 body =
+        glm::translate(glm::mat4(1.0f), mesh.offset) * glm::scale(glm::mat4(1.0f), mesh.size);
+    const glm::vec3 feet = mesh.offset - glm::vec3(0.0f, mesh.size.y * 0.5f, 0.0f);
+    add_label(mesh, placement * body_pose_of(animator, feet).transform * body, view);
+  }
+}
+
+void FrameBuilder::add_fighters(const std::vector<Fighter>& fighters, double now, Frame& frame) {
+  int newly_shown = 0;
+  for (const Fighter& f : fighters) {
+    if (!shown_lately(memory_, f.mesh->object().id(), builds_)) ++newly_shown;
+  }
+  // A unit that comes into view while others stand (a merge, a purchase)
+  // pops; a whole line-up appearing at once is a scene starting.
+  const bool pops = saw_units_ && newly_shown <= 2;
+  for (const Fighter& f : fighters) {
+    add_fighter(*f.mesh, *f.figure, *f.animator, f.placement, now, pops, frame);
+  }
+  saw_units_ = !fighters.empty();
+  forget_unseen(memory_, builds_);
+}
+
 // A unit's level: a round badge in a darker shade of its colour with a
 // white rim and the number in white, over the middle of its body.
 void FrameBuilder::add_badges(Frame& frame) {
@@ -513,7 +543,7 @@ void FrameBuilder::add_badges(Frame& frame) {
 }
 
 // The floating texts ("5$" over a hit unit), farthest first.
-void FrameBuilder::add_world_texts(engine::World& world, const engine::Camera& camera,
+void FrameBuilder::add_world_texts(const engine::World& world, const engine::Camera& camera,
                                    Frame& frame) {
   struct Label {
     glm::vec3 screen;
@@ -540,7 +570,14 @@ void FrameBuilder::add_world_texts(engine::World& world, const engine::Camera& c
   }
 }
 
-void FrameBuilder::build(engine::World& world, Frame& frame, float pixels_per_point) {
+void FrameBuilder::build(const engine::World& world, Frame& frame, float pixels_per_point) {
+  // Another world, its frames counted from the start again, has objects of
+  // the same ids: what was remembered of the last one's is of no use.
+  if (world.frame_count() < builds_) {
+    memory_.clear();
+    coins_.clear();
+    saw_units_ = false;
+  }
   // Counted in the world's frames, so a screenshot's extra build in a frame
   // changes nothing.
   builds_ = world.frame_count();
@@ -558,14 +595,15 @@ void FrameBuilder::build(engine::World& world, Frame& frame, float pixels_per_po
   add_coin_flights(world, frame);
 }
 
-// Coins fly from each new paid hit's "N$" up to the purse in the corner.
-void FrameBuilder::add_coin_flights(engine::World& world, Frame& frame) {
+// Coins fly from each new paid hit's text up to the purse in the corner.
+void FrameBuilder::add_coin_flights(const engine::World& world, Frame& frame) {
   const engine::Camera* camera = world.main_camera();
   const double now = world.time();
   bool flying = false;
   for (const engine::TextMesh* text : world.find_objects_of_type<engine::TextMesh>()) {
-    if (text->text.empty() || text->text.back() != '$' || camera == nullptr) continue;
-    CoinFlight& flight = coins_[&text->object()];
+    if (text->role != engine::TextRole::PaidHit || text->text.empty() || camera == nullptr)
+      continue;
+    CoinFlight& flight = coins_[text->object().id()];
     if (flight.build == 0 || flight.build + 1 < builds_) {
       const glm::vec3 at = text->object().position() + glm::vec3(0.0f, 1.6f, 0.0f);
       flight.from = glm::vec2(camera->world_to_screen_point(at));
@@ -574,14 +612,12 @@ void FrameBuilder::add_coin_flights(engine::World& world, Frame& frame) {
     flight.build = std::max<std::uint64_t>(builds_, 1);
     flying = flying || now - flight.since < coin_flight_seconds;
   }
-  for (auto it = coins_.begin(); it != coins_.end();) {
-    it = it->second.build + 600 < builds_ ? coins_.erase(it) : std::next(it);
-  }
+  forget_unseen(coins_, builds_);
   if (!flying) return;
-  // The purse: the topmost coin picture of the interface.
+  // The purse: the topmost one shown.
   std::optional<glm::vec2> purse;
   for (const engine::UiImage* image : world.find_objects_of_type<engine::UiImage>()) {
-    if (image->sprite != "icon:coin" || !image->enabled) continue;
+    if (image->role != engine::ImageRole::Purse || !image->enabled) continue;
     if (const auto rect = engine::screen_rect(image->object())) {
       if (!purse || rect->center().y < purse->y) purse = rect->center();
     }

@@ -34,7 +34,7 @@ class FrameBuilder {
 
   // `pixels_per_point`: how many output pixels a point of the picture takes
   // (text is rasterised at that size).
-  void build(engine::World& world, Frame& frame, float pixels_per_point = 1.0f);
+  void build(const engine::World& world, Frame& frame, float pixels_per_point = 1.0f);
 
   [[nodiscard]] GlyphAtlas& text() { return text_; }
 
@@ -48,6 +48,11 @@ class FrameBuilder {
     const std::string* text;
   };
   [[nodiscard]] const std::vector<LabelSpot>& label_spots() const { return labels_; }
+
+  // How many units and coin texts the builder remembers between frames: only
+  // those shown in the last frame or this one.
+  [[nodiscard]] std::size_t remembered_units() const { return memory_.size(); }
+  [[nodiscard]] std::size_t remembered_coin_texts() const { return coins_.size(); }
 
  private:
   // What the builder remembers of a unit between frames, for blends and
@@ -70,24 +75,33 @@ class FrameBuilder {
     std::uint64_t build = 0;
   };
 
-  void add_world(engine::World& world, const engine::Camera& camera, Frame& frame);
+  struct FlatMesh;
+  struct Fighter;
+
+  void add_world(const engine::World& world, const engine::Camera& camera, Frame& frame);
   void add_flat(const engine::MeshRenderer& mesh, const glm::mat4& model, Frame& frame);
+  void add_animated(const engine::MeshRenderer& mesh, const engine::Animator& animator,
+                    const glm::mat4& placement, const Projector& view,
+                    std::vector<Fighter>& fighters, Frame& frame);
+  void add_fighters(const std::vector<Fighter>& fighters, double now, Frame& frame);
   void add_unit(const engine::MeshRenderer& mesh, const glm::mat4& placement, Frame& frame);
   void add_fighter(const engine::MeshRenderer& mesh, const engine::Figure& figure,
                    const engine::Animator& animator, const glm::mat4& placement, double now,
                    bool pops, Frame& frame);
-  void add_coin_flights(engine::World& world, Frame& frame);
+  void add_coin_flights(const engine::World& world, Frame& frame);
   void add_effect(const engine::ParticleEffect& effect, const glm::vec3& right, const glm::vec3& up,
                   Frame& frame);
   void add_label(const engine::MeshRenderer& mesh, const glm::mat4& model, const Projector& view);
   void add_badges(Frame& frame);
-  void add_world_texts(engine::World& world, const engine::Camera& camera, Frame& frame);
+  void add_world_texts(const engine::World& world, const engine::Camera& camera, Frame& frame);
 
   GlyphAtlas text_;
   UiPainter ui_;
   std::vector<LabelSpot> labels_;
-  std::unordered_map<const engine::SceneObject*, Memory> memory_;
-  std::unordered_map<const engine::SceneObject*, CoinFlight> coins_;
+  // By object id: an id is never given twice in a world, where an address
+  // can come back for another object.
+  std::unordered_map<std::uint64_t, Memory> memory_;
+  std::unordered_map<std::uint64_t, CoinFlight> coins_;
   std::uint64_t builds_ = 0;
   bool saw_units_ = false;
   glm::vec3 right_{1.0f, 0.0f, 0.0f};  // the camera's axes this frame

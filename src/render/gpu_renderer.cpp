@@ -58,6 +58,14 @@ IndexedMesh indexed(const std::vector<MeshVertex>& triangles) {
   return mesh;
 }
 
+// The bound texture is read smoothly between texels and never repeats.
+void smooth_and_clamped() {
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 // A vertex attribute without an array reads this value instead.
 void constant_instance() {
   glVertexAttrib4f(slot_model + 0, 1, 0, 0, 0);
@@ -78,6 +86,25 @@ std::unique_ptr<GpuRenderer> GpuRenderer::create(const Options& options, std::st
 GpuRenderer::~GpuRenderer() = default;
 
 bool GpuRenderer::start(const Options& options, std::string& error) {
+  if (!build_materials(error)) return false;
+  build_meshes();
+  build_streams();
+  if (!build_shadow_maps(options.shadow_map_size, error)) return false;
+  GLint max_samples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
+  samples_ = options.multisamples > 1 ? std::min(options.multisamples, max_samples) : 0;
+  if (samples_ < 2) samples_ = 0;
+  build_atlas();
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  if (!gl::check("start")) {
+    error = "the driver refused the renderer's resources (see the log)";
+    return false;
+  }
+  return true;
+}
+
+bool GpuRenderer::build_materials(std::string& error) {
   lit_ = gl::make_program(lit_material.name, lit_material.vertex, lit_material.fragment);
   shadow_ =
       gl::make_program(shadow_material.name, shadow_material.vertex, shadow_material.fragment);
@@ -86,8 +113,11 @@ bool GpuRenderer::start(const Options& options, std::string& error) {
     error = "the shaders do not build on this driver (see the log)";
     return false;
   }
+  return true;
+}
 
-  // The meshes, each with its instance buffer bound for both world passes.
+// The meshes, each with its instance buffer bound for both world passes.
+void GpuRenderer::build_meshes() {
   for (std::size_t k = 0; k < mesh_kind_count; ++k) {
     MeshBuffers& m = meshes_[k];
     const IndexedMesh mesh = indexed(build_mesh(static_cast<MeshKind>(k)));
@@ -114,7 +144,11 @@ bool GpuRenderer::start(const Options& options, std::string& error) {
     }
     attribute(slot_instance_color, 4, sizeof(Instance), offsetof(Instance, color), false, true);
   }
+}
 
+// The vertices written anew each frame: the world's ground and particles,
+// and the flat shapes of the sky and the overlay.
+void GpuRenderer::build_streams() {
   stream_vao_ = gl::make_vertex_array();
   stream_buffer_ = gl::make_buffer();
   glBindVertexArray(stream_vao_.id());
@@ -133,19 +167,18 @@ bool GpuRenderer::start(const Options& options, std::string& error) {
   attribute(slot_uv, 2, sizeof(Vertex2D), offsetof(Vertex2D, uv));
   attribute(slot_color, 4, sizeof(Vertex2D), offsetof(Vertex2D, color), true);
   glBindVertexArray(0);
+}
 
-  // The sun's shadow maps: depth textures compared on lookup. Two, used in
-  // turn, so drawing a frame's map never waits for the last frame's picture
-  // to finish reading the other.
-  shadow_size_ = std::clamp(options.shadow_map_size, 256, 4096);
+// The sun's shadow maps: depth textures compared on lookup. Two, used in
+// turn, so drawing a frame's map never waits for the last frame's picture to
+// finish reading the other.
+bool GpuRenderer::build_shadow_maps(int size, std::string& error) {
+  shadow_size_ = std::clamp(size, 256, 4096);
   for (ShadowMap& map : shadows_) {
     map.depth = gl::make_texture();
     glBindTexture(GL_TEXTURE_2D, map.depth.id());
     glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT24, shadow_size_, shadow_size_);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    smooth_and_clamped();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     map.target = gl::make_framebuffer();
@@ -161,27 +194,15 @@ bool GpuRenderer::start(const Options& options, std::string& error) {
     }
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return true;
+}
 
-  GLint max_samples = 0;
-  glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
-  samples_ = options.multisamples > 1 ? std::min(options.multisamples, max_samples) : 0;
-  if (samples_ < 2) samples_ = 0;
-
+void GpuRenderer::build_atlas() {
   atlas_ = gl::make_texture();
   glBindTexture(GL_TEXTURE_2D, atlas_.id());
   glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, GlyphAtlas::side, GlyphAtlas::side);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  smooth_and_clamped();
   glBindTexture(GL_TEXTURE_2D, 0);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  if (!gl::check("start")) {
-    error = "the driver refused the renderer's resources (see the log)";
-    return false;
-  }
-  return true;
 }
 
 void GpuRenderer::size_targets(int width, int height) {
@@ -241,14 +262,18 @@ void GpuRenderer::draw_stream(const std::vector<WorldVertex>& vertices) {
   ++draw_calls_;
 }
 
+void GpuRenderer::upload_instances(MeshKind kind, const std::vector<Instance>& list) {
+  glBindBuffer(GL_ARRAY_BUFFER, meshes_[static_cast<std::size_t>(kind)].instances.id());
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.size() * sizeof(Instance)),
+               list.data(), GL_STREAM_DRAW);
+}
+
 void GpuRenderer::shadow_pass(const Frame& frame) {
   // Instances go up once a frame and serve both world passes.
   for (std::size_t k = 0; k < mesh_kind_count; ++k) {
     const auto& list = frame.solids[k];
     if (list.empty()) continue;
-    glBindBuffer(GL_ARRAY_BUFFER, meshes_[k].instances.id());
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.size() * sizeof(Instance)),
-                 list.data(), GL_STREAM_DRAW);
+    upload_instances(static_cast<MeshKind>(k), list);
   }
   shadow_turn_ = 1 - shadow_turn_;
   glBindFramebuffer(GL_FRAMEBUFFER, shadows_[shadow_turn_].target.id());
@@ -313,9 +338,7 @@ void GpuRenderer::world_pass(const Frame& frame) {
   for (std::size_t k = 0; k < mesh_kind_count; ++k) {
     const auto& list = frame.details[k];
     if (list.empty()) continue;
-    glBindBuffer(GL_ARRAY_BUFFER, meshes_[k].instances.id());
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.size() * sizeof(Instance)),
-                 list.data(), GL_STREAM_DRAW);
+    upload_instances(static_cast<MeshKind>(k), list);
     draw_instances(static_cast<MeshKind>(k), list);
   }
   gl::check("solids");
@@ -325,9 +348,7 @@ void GpuRenderer::world_pass(const Frame& frame) {
   for (std::size_t k = 0; k < mesh_kind_count; ++k) {
     const auto& list = frame.see_through[k];
     if (list.empty()) continue;
-    glBindBuffer(GL_ARRAY_BUFFER, meshes_[k].instances.id());
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.size() * sizeof(Instance)),
-                 list.data(), GL_STREAM_DRAW);
+    upload_instances(static_cast<MeshKind>(k), list);
     draw_instances(static_cast<MeshKind>(k), list);
   }
   glDisable(GL_CULL_FACE);
@@ -358,10 +379,7 @@ GLuint GpuRenderer::picture(const std::shared_ptr<const engine::Texture>& textur
   glBindTexture(GL_TEXTURE_2D, entry.texture.id());
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA,
                GL_UNSIGNED_BYTE, texture->rgba.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  smooth_and_clamped();
   return entry.texture.id();
 }
 
@@ -376,16 +394,12 @@ void GpuRenderer::upload_atlas(GlyphAtlas& atlas) {
   }
 }
 
-void GpuRenderer::overlay_pass(const Frame& frame) {
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+// The flat material over a picture of that size, fed the canvas's shapes.
+void GpuRenderer::upload_flat(glm::vec2 screen, const Canvas2D& canvas) {
   glUseProgram(flat_.id());
-  glUniform2f(uniform(flat_, "u_screen"), frame.screen.x, frame.screen.y);
+  glUniform2f(uniform(flat_, "u_screen"), screen.x, screen.y);
   glUniform1i(uniform(flat_, "u_texture"), 0);
   glBindVertexArray(flat_vao_.id());
-  const Canvas2D& canvas = frame.overlay;
   glBindBuffer(GL_ARRAY_BUFFER, flat_vertices_.id());
   glBufferData(GL_ARRAY_BUFFER,
                static_cast<GLsizeiptr>(canvas.vertices().size() * sizeof(Vertex2D)),
@@ -393,6 +407,31 @@ void GpuRenderer::overlay_pass(const Frame& frame) {
   glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                static_cast<GLsizeiptr>(canvas.indices().size() * sizeof(std::uint32_t)),
                canvas.indices().data(), GL_STREAM_DRAW);
+}
+
+// The sky: a vertical gradient over the whole picture.
+void GpuRenderer::sky_pass(const Frame& frame) {
+  Canvas2D sky;
+  const Color8 top = to_color8(glm::vec4(frame.sky_top, 1.0f));
+  const Color8 bottom = to_color8(glm::vec4(frame.sky_bottom, 1.0f));
+  sky.add_round_rect({0.0f, 0.0f, frame.screen.x, frame.screen.y}, 0.0f, top, bottom);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, atlas_.id());
+  upload_flat(frame.screen, sky);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sky.indices().size()), GL_UNSIGNED_INT,
+                 nullptr);
+  ++draw_calls_;
+}
+
+void GpuRenderer::overlay_pass(const Frame& frame) {
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  const Canvas2D& canvas = frame.overlay;
+  upload_flat(frame.screen, canvas);
   for (const Batch2D& batch : canvas.batches()) {
     if (batch.index_count == 0) continue;
     GLuint texture = atlas_.id();
@@ -457,30 +496,7 @@ void GpuRenderer::draw_into(GLuint destination, const Frame& frame, GlyphAtlas& 
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
 
-  // The sky: a vertical gradient over the whole picture.
-  {
-    Canvas2D sky;
-    const Color8 top = to_color8(glm::vec4(frame.sky_top, 1.0f));
-    const Color8 bottom = to_color8(glm::vec4(frame.sky_bottom, 1.0f));
-    sky.add_round_rect({0.0f, 0.0f, frame.screen.x, frame.screen.y}, 0.0f, top, bottom);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glUseProgram(flat_.id());
-    glUniform2f(uniform(flat_, "u_screen"), frame.screen.x, frame.screen.y);
-    glUniform1i(uniform(flat_, "u_texture"), 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, atlas_.id());
-    glBindVertexArray(flat_vao_.id());
-    glBindBuffer(GL_ARRAY_BUFFER, flat_vertices_.id());
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sky.vertices().size() * sizeof(Vertex2D)),
-                 sky.vertices().data(), GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(sky.indices().size() * sizeof(std::uint32_t)),
-                 sky.indices().data(), GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sky.indices().size()), GL_UNSIGNED_INT,
-                   nullptr);
-    ++draw_calls_;
-  }
+  sky_pass(frame);
   if (frame.has_camera) world_pass(frame);
   overlay_pass(frame);
 

@@ -59,7 +59,14 @@ class GpuRenderer {
   };
 
   GpuRenderer() = default;
+  // Builds every resource once, in these stages; false, with the reason in
+  // `error`, when the context cannot run it.
   bool start(const Options& options, std::string& error);
+  bool build_materials(std::string& error);
+  void build_meshes();
+  void build_streams();
+  bool build_shadow_maps(int size, std::string& error);
+  void build_atlas();
   void draw_into(GLuint destination, const Frame& frame, GlyphAtlas& atlas, Viewport viewport,
                  glm::ivec2 drawable);
   bool read(GLuint source, Viewport viewport, std::vector<std::uint8_t>& rgba) const;
@@ -67,7 +74,10 @@ class GpuRenderer {
   void shadow_pass(const Frame& frame);
   void world_pass(const Frame& frame);
   void upload_atlas(GlyphAtlas& atlas);
+  void upload_flat(glm::vec2 screen, const Canvas2D& canvas);
+  void sky_pass(const Frame& frame);
   void overlay_pass(const Frame& frame);
+  void upload_instances(MeshKind kind, const std::vector<Instance>& list);
   void draw_instances(MeshKind kind, const std::vector<Instance>& list);
   void draw_stream(const std::vector<WorldVertex>& vertices);
   GLuint picture(const std::shared_ptr<const engine::Texture>& texture);

@@ -4,18 +4,20 @@
 #include <array>
 #include <cmath>
 #include <sstream>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/camera.h"
 #include "platform/log.h"
 #include "platform/world.h"
+#include "render/angles.h"
 #include "render/text_atlas.h"
 
 namespace render {
 
 namespace {
 
-constexpr float two_pi = 6.2831853f;
 constexpr float pressed_shrink = 0.94f;
 constexpr float pressed_shade = 0.8f;
 
@@ -153,116 +155,218 @@ void UiPainter::paint_unit_picture(const std::string& shape, engine::Rect r, Col
   }
 }
 
-void UiPainter::paint_sprite(const std::string& sprite, engine::Rect r, Color8 color, float scale) {
-  const glm::vec2 c = r.center();
-  const float w = r.width;
-  const float h = r.height;
-  const float m = std::min(w, h);
-  const Color8 dark = mix(color, Color8{0, 0, 0, color.a}, 0.32f);
-  const Color8 light = mix(color, Color8{255, 255, 255, color.a}, 0.35f);
-  if (sprite.rfind("unit:", 0) == 0) {
-    const std::string kind = sprite.substr(5);
-    if (kind == "melee") {
-      // A sword, point up and to the right.
-      const float t = 0.13f * m;
-      add_line({c.x - 0.28f * w, c.y + 0.28f * h}, {c.x + 0.36f * w, c.y - 0.36f * h}, t, color);
-      add_line({c.x - 0.34f * w, c.y + 0.02f * h}, {c.x - 0.02f * w, c.y + 0.34f * h}, t * 0.9f,
-               color);
-      add_line({c.x - 0.28f * w, c.y + 0.28f * h}, {c.x - 0.42f * w, c.y + 0.42f * h}, t * 1.2f,
-               color);
-    } else if (kind == "archer") {
-      // A bow with its string and an arrow across it.
-      constexpr int steps = 10;
-      const float t = 0.11f * m;
-      glm::vec2 previous{};
-      for (int i = 0; i <= steps; ++i) {
-        const float a = -1.2f + 2.4f * static_cast<float>(i) / steps;
-        const glm::vec2 p(c.x - 0.12f * w + 0.34f * w * std::cos(a), c.y + 0.42f * h * std::sin(a));
-        if (i > 0) add_line(previous, p, t, color);
-        previous = p;
-      }
-      const float top = c.y - 0.42f * h * std::sin(1.2f);
-      const float string_x = c.x - 0.12f * w + 0.34f * w * std::cos(1.2f);
-      add_line({string_x, top}, {string_x, c.y - top + c.y}, 0.04f * m + 1.0f, color);
-      add_line({c.x - 0.38f * w, c.y}, {c.x + 0.4f * w, c.y}, 0.07f * m + 1.0f, color);
-      add_polygon({{c.x + 0.46f * w, c.y},
-                   {c.x + 0.3f * w, c.y - 0.1f * h},
-                   {c.x + 0.3f * w, c.y + 0.1f * h}},
-                  {c.x + 0.35f * w, c.y}, color);
-    } else {
-      paint_unit_picture(kind, r, color);
-    }
-    return;
+namespace {
+
+// A picture drawn as shapes into a rectangle, in its colour with a darker
+// and a lighter shade for relief; each named picture is one of its members.
+struct SpriteArea {
+  SpriteArea(Canvas2D& into, engine::Rect rect, Color8 tint, float ui_scale)
+      : canvas(into),
+        r(rect),
+        c(rect.center()),
+        w(rect.width),
+        h(rect.height),
+        m(std::min(w, h)),
+        color(tint),
+        dark(mix(tint, Color8{0, 0, 0, tint.a}, 0.32f)),
+        light(mix(tint, Color8{255, 255, 255, tint.a}, 0.35f)),
+        scale(ui_scale) {}
+
+  void sword() const;
+  void bow() const;
+  void circle() const;
+  void ring() const;
+  void coin() const;
+  void cog() const;
+  void cards() const;
+  void star() const;
+  void diamond() const;
+  void triangle_up() const;
+  void triangle_down() const;
+  void triangle_left() const;
+  void triangle_right() const;
+  void hand() const;
+  void check() const;
+  void cross() const;
+
+  void add_round_rect(engine::Rect rect, float radius, Color8 top, Color8 bottom) const {
+    canvas.add_round_rect(rect, radius, top, bottom);
   }
-  if (sprite == "circle") {
-    const float lip = color.a == 255 ? std::clamp(h * 0.07f, 1.5f, 4.0f * scale) : 0.0f;
-    if (lip > 0.0f) add_ellipse(r, dark);
-    add_ellipse({r.x, r.y, w, h - lip}, color);
-  } else if (sprite == "ring") {
-    add_ring(r, std::max(2.0f, 0.14f * m), color);
-  } else if (sprite == "coin" || sprite == "icon:coin") {
-    add_ellipse(r, dark);
-    add_ellipse({r.x + 0.1f * m, r.y + 0.06f * m, w - 0.2f * m, h - 0.2f * m}, color);
-    add_ellipse({r.x + 0.24f * w, r.y + 0.2f * h, 0.5f * w, 0.44f * h}, mix(color, dark, 0.35f));
-    add_ellipse({r.x + 0.3f * w, r.y + 0.24f * h, 0.4f * w, 0.34f * h}, color);
-    add_ellipse({r.x + 0.3f * w, r.y + 0.18f * h, 0.18f * w, 0.12f * h}, light);
-  } else if (sprite == "icon:settings") {
-    // A cog: teeth round a wheel with a hole in a darker shade.
-    constexpr int teeth = 8;
-    for (int i = 0; i < teeth; ++i) {
-      const float a = two_pi * static_cast<float>(i) / teeth;
-      const glm::vec2 dir(std::cos(a), std::sin(a));
-      add_line(c + dir * (0.2f * m), c + dir * (0.48f * m), 0.18f * m, color);
-    }
-    add_ellipse({c.x - 0.36f * m, c.y - 0.36f * m, 0.72f * m, 0.72f * m}, color);
-    add_ellipse({c.x - 0.15f * m, c.y - 0.15f * m, 0.3f * m, 0.3f * m},
-                mix(color, Color8{40, 44, 60, color.a}, 0.8f));
-  } else if (sprite == "icon:cards") {
-    // Two cards, the back one tilted behind.
-    const Color8 back = mix(color, Color8{60, 70, 90, color.a}, 0.45f);
-    add_polygon({{c.x - 0.05f * w, r.y + 0.08f * h},
-                 {c.x + 0.42f * w, r.y + 0.2f * h},
-                 {c.x + 0.26f * w, r.y + 0.86f * h},
-                 {c.x - 0.2f * w, r.y + 0.74f * h}},
-                {c.x + 0.1f * w, c.y}, back);
-    add_round_rect({c.x - 0.4f * w, r.y + 0.16f * h, 0.5f * w, 0.74f * h}, 0.08f * m, color, color);
-    add_ellipse({c.x - 0.24f * w, r.y + 0.4f * h, 0.18f * w, 0.2f * h}, back);
-  } else if (sprite == "star") {
-    std::vector<glm::vec2> points;
-    for (int i = 0; i < 10; ++i) {
-      const float a = two_pi * static_cast<float>(i) / 10.0f - two_pi * 0.25f;
-      const float k = i % 2 == 0 ? 0.5f : 0.22f;
-      points.emplace_back(c.x + k * w * std::cos(a), c.y + 0.04f * h + k * h * std::sin(a));
-    }
-    add_polygon(points, {c.x, c.y + 0.04f * h}, color);
-  } else if (sprite == "diamond") {
-    add_polygon({{c.x, r.y}, {r.x + w, c.y}, {c.x, r.y + h}, {r.x, c.y}}, c, color);
-  } else if (sprite == "triangle_up") {
-    add_polygon({{c.x, r.y}, {r.x + w, r.y + h}, {r.x, r.y + h}}, {c.x, r.y + 0.66f * h}, color);
-  } else if (sprite == "triangle_down") {
-    add_polygon({{r.x, r.y}, {r.x + w, r.y}, {c.x, r.y + h}}, {c.x, r.y + 0.33f * h}, color);
-  } else if (sprite == "triangle_left") {
-    add_polygon({{r.x + w, r.y}, {r.x + w, r.y + h}, {r.x, c.y}}, {r.x + 0.66f * w, c.y}, color);
-  } else if (sprite == "triangle_right") {
-    add_polygon({{r.x, r.y}, {r.x + w, c.y}, {r.x, r.y + h}}, {r.x + 0.33f * w, c.y}, color);
-  } else if (sprite == "icon:hand") {
-    // A hand pointing up with its index finger: the first-run guide's finger.
-    add_line({r.x + 0.42f * w, r.y + 0.1f * h}, {r.x + 0.42f * w, r.y + 0.55f * h}, 0.2f * w,
-             color);
-    add_line({r.x + 0.18f * w, r.y + 0.62f * h}, {r.x + 0.3f * w, r.y + 0.72f * h}, 0.16f * w,
-             color);
-    add_round_rect({r.x + 0.28f * w, r.y + 0.45f * h, 0.56f * w, 0.5f * h}, 0.16f * m, color,
-                   color);
-    add_line({r.x + 0.66f * w, r.y + 0.5f * h}, {r.x + 0.66f * w, r.y + 0.62f * h},
-             0.03f * w + 1.0f, dark);
-  } else if (sprite == "check") {
-    const float t = 0.16f * m;
-    add_line({r.x + 0.12f * w, r.y + 0.55f * h}, {r.x + 0.4f * w, r.y + 0.82f * h}, t, color);
-    add_line({r.x + 0.36f * w, r.y + 0.84f * h}, {r.x + 0.9f * w, r.y + 0.2f * h}, t, color);
-  } else if (sprite == "cross") {
-    const float t = 0.16f * m;
-    add_line({r.x + 0.18f * w, r.y + 0.18f * h}, {r.x + 0.82f * w, r.y + 0.82f * h}, t, color);
-    add_line({r.x + 0.82f * w, r.y + 0.18f * h}, {r.x + 0.18f * w, r.y + 0.82f * h}, t, color);
+  void add_polygon(const std::vector<glm::vec2>& points, glm::vec2 centre, Color8 tint) const {
+    canvas.add_polygon(points, centre, tint);
+  }
+  void add_ellipse(engine::Rect rect, Color8 tint) const { canvas.add_ellipse(rect, tint); }
+  void add_line(glm::vec2 a, glm::vec2 b, float width, Color8 tint) const {
+    canvas.add_line(a, b, width, tint);
+  }
+  void add_ring(engine::Rect rect, float thickness, Color8 tint) const {
+    canvas.add_ring(rect, thickness, tint);
+  }
+
+  Canvas2D& canvas;
+  engine::Rect r;
+  glm::vec2 c;
+  float w;
+  float h;
+  float m;  // the shorter side
+  Color8 color;
+  Color8 dark;
+  Color8 light;
+  float scale;  // the interface's points to pixels
+};
+
+// A sword, point up and to the right.
+void SpriteArea::sword() const {
+  const float t = 0.13f * m;
+  add_line({c.x - 0.28f * w, c.y + 0.28f * h}, {c.x + 0.36f * w, c.y - 0.36f * h}, t, color);
+  add_line({c.x - 0.34f * w, c.y + 0.02f * h}, {c.x - 0.02f * w, c.y + 0.34f * h}, t * 0.9f, color);
+  add_line({c.x - 0.28f * w, c.y + 0.28f * h}, {c.x - 0.42f * w, c.y + 0.42f * h}, t * 1.2f, color);
+}
+
+// A bow with its string and an arrow across it.
+void SpriteArea::bow() const {
+  constexpr int steps = 10;
+  const float t = 0.11f * m;
+  glm::vec2 previous{};
+  for (int i = 0; i <= steps; ++i) {
+    const float a = -1.2f + 2.4f * static_cast<float>(i) / steps;
+    const glm::vec2 p(c.x - 0.12f * w + 0.34f * w * std::cos(a), c.y + 0.42f * h * std::sin(a));
+    if (i > 0) add_line(previous, p, t, color);
+    previous = p;
+  }
+  const float top = c.y - 0.42f * h * std::sin(1.2f);
+  const float string_x = c.x - 0.12f * w + 0.34f * w * std::cos(1.2f);
+  add_line({string_x, top}, {string_x, c.y - top + c.y}, 0.04f * m + 1.0f, color);
+  add_line({c.x - 0.38f * w, c.y}, {c.x + 0.4f * w, c.y}, 0.07f * m + 1.0f, color);
+  add_polygon(
+      {{c.x + 0.46f * w, c.y}, {c.x + 0.3f * w, c.y - 0.1f * h}, {c.x + 0.3f * w, c.y + 0.1f * h}},
+      {c.x + 0.35f * w, c.y}, color);
+}
+
+void SpriteArea::circle() const {
+  const float lip = color.a == 255 ? std::clamp(h * 0.07f, 1.5f, 4.0f * scale) : 0.0f;
+  if (lip > 0.0f) add_ellipse(r, dark);
+  add_ellipse({r.x, r.y, w, h - lip}, color);
+}
+
+void SpriteArea::ring() const { add_ring(r, std::max(2.0f, 0.14f * m), color); }
+
+void SpriteArea::coin() const {
+  add_ellipse(r, dark);
+  add_ellipse({r.x + 0.1f * m, r.y + 0.06f * m, w - 0.2f * m, h - 0.2f * m}, color);
+  add_ellipse({r.x + 0.24f * w, r.y + 0.2f * h, 0.5f * w, 0.44f * h}, mix(color, dark, 0.35f));
+  add_ellipse({r.x + 0.3f * w, r.y + 0.24f * h, 0.4f * w, 0.34f * h}, color);
+  add_ellipse({r.x + 0.3f * w, r.y + 0.18f * h, 0.18f * w, 0.12f * h}, light);
+}
+
+// A cog: teeth round a wheel with a hole in a darker shade.
+void SpriteArea::cog() const {
+  constexpr int teeth = 8;
+  for (int i = 0; i < teeth; ++i) {
+    const float a = two_pi * static_cast<float>(i) / teeth;
+    const glm::vec2 dir(std::cos(a), std::sin(a));
+    add_line(c + dir * (0.2f * m), c + dir * (0.48f * m), 0.18f * m, color);
+  }
+  add_ellipse({c.x - 0.36f * m, c.y - 0.36f * m, 0.72f * m, 0.72f * m}, color);
+  add_ellipse({c.x - 0.15f * m, c.y - 0.15f * m, 0.3f * m, 0.3f * m},
+              mix(color, Color8{40, 44, 60, color.a}, 0.8f));
+}
+
+// Two cards, the back one tilted behind.
+void SpriteArea::cards() const {
+  const Color8 back = mix(color, Color8{60, 70, 90, color.a}, 0.45f);
+  add_polygon({{c.x - 0.05f * w, r.y + 0.08f * h},
+               {c.x + 0.42f * w, r.y + 0.2f * h},
+               {c.x + 0.26f * w, r.y + 0.86f * h},
+               {c.x - 0.2f * w, r.y + 0.74f * h}},
+              {c.x + 0.1f * w, c.y}, back);
+  add_round_rect({c.x - 0.4f * w, r.y + 0.16f * h, 0.5f * w, 0.74f * h}, 0.08f * m, color, color);
+  add_ellipse({c.x - 0.24f * w, r.y + 0.4f * h, 0.18f * w, 0.2f * h}, back);
+}
+
+void SpriteArea::star() const {
+  std::vector<glm::vec2> points;
+  for (int i = 0; i < 10; ++i) {
+    const float a = two_pi * static_cast<float>(i) / 10.0f - two_pi * 0.25f;
+    const float k = i % 2 == 0 ? 0.5f : 0.22f;
+    points.emplace_back(c.x + k * w * std::cos(a), c.y + 0.04f * h + k * h * std::sin(a));
+  }
+  add_polygon(points, {c.x, c.y + 0.04f * h}, color);
+}
+
+void SpriteArea::diamond() const {
+  add_polygon({{c.x, r.y}, {r.x + w, c.y}, {c.x, r.y + h}, {r.x, c.y}}, c, color);
+}
+
+void SpriteArea::triangle_up() const {
+  add_polygon({{c.x, r.y}, {r.x + w, r.y + h}, {r.x, r.y + h}}, {c.x, r.y + 0.66f * h}, color);
+}
+
+void SpriteArea::triangle_down() const {
+  add_polygon({{r.x, r.y}, {r.x + w, r.y}, {c.x, r.y + h}}, {c.x, r.y + 0.33f * h}, color);
+}
+
+void SpriteArea::triangle_left() const {
+  add_polygon({{r.x + w, r.y}, {r.x + w, r.y + h}, {r.x, c.y}}, {r.x + 0.66f * w, c.y}, color);
+}
+
+void SpriteArea::triangle_right() const {
+  add_polygon({{r.x, r.y}, {r.x + w, c.y}, {r.x, r.y + h}}, {r.x + 0.33f * w, c.y}, color);
+}
+
+// A hand pointing up with its index finger: the first-run guide's finger.
+void SpriteArea::hand() const {
+  add_line({r.x + 0.42f * w, r.y + 0.1f * h}, {r.x + 0.42f * w, r.y + 0.55f * h}, 0.2f * w, color);
+  add_line({r.x + 0.18f * w, r.y + 0.62f * h}, {r.x + 0.3f * w, r.y + 0.72f * h}, 0.16f * w, color);
+  add_round_rect({r.x + 0.28f * w, r.y + 0.45f * h, 0.56f * w, 0.5f * h}, 0.16f * m, color, color);
+  add_line({r.x + 0.66f * w, r.y + 0.5f * h}, {r.x + 0.66f * w, r.y + 0.62f * h}, 0.03f * w + 1.0f,
+           dark);
+}
+
+void SpriteArea::check() const {
+  const float t = 0.16f * m;
+  add_line({r.x + 0.12f * w, r.y + 0.55f * h}, {r.x + 0.4f * w, r.y + 0.82f * h}, t, color);
+  add_line({r.x + 0.36f * w, r.y + 0.84f * h}, {r.x + 0.9f * w, r.y + 0.2f * h}, t, color);
+}
+
+void SpriteArea::cross() const {
+  const float t = 0.16f * m;
+  add_line({r.x + 0.18f * w, r.y + 0.18f * h}, {r.x + 0.82f * w, r.y + 0.82f * h}, t, color);
+  add_line({r.x + 0.82f * w, r.y + 0.18f * h}, {r.x + 0.18f * w, r.y + 0.82f * h}, t, color);
+}
+
+using SpritePainter = void (SpriteArea::*)() const;
+
+const std::unordered_map<std::string_view, SpritePainter>& sprite_painters() {
+  static const std::unordered_map<std::string_view, SpritePainter> painters{
+      {"unit:melee", &SpriteArea::sword},
+      {"unit:archer", &SpriteArea::bow},
+      {"circle", &SpriteArea::circle},
+      {"ring", &SpriteArea::ring},
+      {"coin", &SpriteArea::coin},
+      {"icon:coin", &SpriteArea::coin},
+      {"icon:settings", &SpriteArea::cog},
+      {"icon:cards", &SpriteArea::cards},
+      {"star", &SpriteArea::star},
+      {"diamond", &SpriteArea::diamond},
+      {"triangle_up", &SpriteArea::triangle_up},
+      {"triangle_down", &SpriteArea::triangle_down},
+      {"triangle_left", &SpriteArea::triangle_left},
+      {"triangle_right", &SpriteArea::triangle_right},
+      {"icon:hand", &SpriteArea::hand},
+      {"check", &SpriteArea::check},
+      {"cross", &SpriteArea::cross},
+  };
+  return painters;
+}
+
+}  // namespace
+
+void UiPainter::paint_sprite(const std::string& sprite, engine::Rect r, Color8 color, float scale) {
+  if (const auto found = sprite_painters().find(sprite); found != sprite_painters().end()) {
+    (SpriteArea(*canvas_, r, color, scale).*found->second)();
+  } else if (sprite.rfind("unit:", 0) == 0) {
+    paint_unit_picture(sprite.substr(5), r, color);
   } else {
     if (unknown_sprites_.insert(sprite).second) {
       engine::log("ui: no picture named \"" + sprite + "\", drawn as a plain panel");
@@ -373,7 +477,7 @@ void UiPainter::paint_text(const engine::UiText& label, engine::Rect r, const Lo
   }
 }
 
-void UiPainter::paint_screen(engine::World& world, GlyphAtlas& text, Canvas2D& canvas) {
+void UiPainter::paint_screen(const engine::World& world, GlyphAtlas& text, Canvas2D& canvas) {
   canvas_ = &canvas;
   const float scale = engine::ui_scale(world);
   const std::vector<engine::UiNode> nodes = engine::screen_ui(world);
@@ -418,7 +522,8 @@ void UiPainter::paint_screen(engine::World& world, GlyphAtlas& text, Canvas2D& c
 
 // --- world-space canvases ---------------------------------------------------
 
-void UiPainter::paint_world(engine::World& world, const engine::Camera& camera, Canvas2D& canvas) {
+void UiPainter::paint_world(const engine::World& world, const engine::Camera& camera,
+                            Canvas2D& canvas) {
   canvas_ = &canvas;
   const Projector view(camera);
   struct Bar {

@@ -29,18 +29,18 @@ class GlyphAtlas;
 // where shapes and text share one batch and only pictures start another.
 //
 // Image sprites drawn as shapes, tinted by the image's colour: "circle",
-// "ring", "coin" (or "icon:coin"), "icon:settings", "icon:cards", "star",
-// "diamond", "triangle_up", "triangle_down", "triangle_left",
-// "triangle_right", "check", "cross"; "unit:melee" (a sword), "unit:archer"
-// (a bow) and "unit:<shape>" (a unit's body of that mesh shape, lower case:
-// box, capsule, cylinder, cone, sphere, diamond, with eyes). Any other name
-// draws the plain panel (logged once per name).
+// "ring", "coin" (or "icon:coin"), "icon:settings", "icon:cards",
+// "icon:hand", "star", "diamond", "triangle_up", "triangle_down",
+// "triangle_left", "triangle_right", "check", "cross"; "unit:melee" (a
+// sword), "unit:archer" (a bow) and "unit:<shape>" (a unit's body of that
+// mesh shape, lower case: box, capsule, cylinder, cone, sphere, diamond,
+// with eyes). Any other name draws the plain panel (logged once per name).
 class UiPainter {
  public:
   // Adds the screen canvases to `canvas`, over whatever it holds.
-  void paint_screen(engine::World& world, GlyphAtlas& text, Canvas2D& canvas);
+  void paint_screen(const engine::World& world, GlyphAtlas& text, Canvas2D& canvas);
   // Adds the world-space canvases (health bars), projected through the camera.
-  void paint_world(engine::World& world, const engine::Camera& camera, Canvas2D& canvas);
+  void paint_world(const engine::World& world, const engine::Camera& camera, Canvas2D& canvas);
 
  private:
   // How an element looks through the button it belongs to.

@@ -79,6 +79,7 @@ UiManager& build_level_interface(engine::World& world, const UiLayout& layout,
   ui->cadre_mesh = &board_mesh;
   auto* confetti = world.create_object("confetti").add_component<engine::ParticleEffect>();
   confetti->duration = 2.0f;
+  confetti->kind = engine::EffectKind::Confetti;
   confetti->play_on_awake = false;
   ui->confetti = confetti;
 

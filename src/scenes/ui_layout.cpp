@@ -214,6 +214,7 @@ class UiBuilder {
     img->color = read_color(spec["color"], white);
     img->corner_radius = spec.get_float("radius", 0.0f);
     img->sprite = spec.get_string("sprite");
+    if (spec.get_string("role") == "purse") img->role = engine::ImageRole::Purse;
     img->raycast_target = spec.get_bool("raycast", true);
     img->enabled = spec.get_bool("enabled", true);
   }

@@ -93,6 +93,7 @@ engine::SceneObject& add_death_effect(engine::World& world, engine::SceneObject&
   auto& effect = world.create_object("death_effect", &model);
   auto* particles = effect.add_component<engine::ParticleEffect>();
   particles->duration = spec.death_effect_seconds;
+  particles->kind = engine::EffectKind::Death;
   effect.set_active(false);
   return effect;
 }
@@ -110,6 +111,7 @@ engine::Template coin_text_template(const HitFeedbackSpec& spec) {
         auto* text = object.add_component<engine::TextMesh>();
         text->anchored_position = {0.0f, spec.text_height};
         text->size = spec.text_size;
+        text->role = engine::TextRole::PaidHit;
         text->color = glm::vec4(glm::vec3(spec.text_color), 0.0f);
         auto& coins = world.create_object(coin_text_shown, &object);
         auto* shown = coins.add_component<engine::TextMesh>();

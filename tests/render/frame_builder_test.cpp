@@ -1,14 +1,21 @@
 #include "render/frame_builder.h"
 
 #include <cmath>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/animation.h"
 #include "platform/camera.h"
+#include "platform/figure.h"
 #include "platform/mesh.h"
+#include "platform/text.h"
+#include "platform/ui.h"
 #include "platform/world.h"
 #include "render/frame.h"
 #include "render/viewport.h"
@@ -170,6 +177,243 @@ TEST_F(FrameBuilderTest, ABigBattleIsAFewDozenDraws) {
   }
   EXPECT_GT(solids, 25u) << "every unit is drawn";
   EXPECT_LE(most, 36);
+}
+
+// A field the builder watches from frame to frame: a camera over standing
+// fighters, coin texts and a purse, with nothing else drawn.
+class FrameBuilderMemory : public FrameBuilderTest {
+ public:  // for the cases' changes
+  std::unique_ptr<engine::World> world = make_world();
+  std::unique_ptr<render::FrameBuilder> watching =
+      std::make_unique<render::FrameBuilder>(font_path);
+
+  std::unique_ptr<engine::World> make_world() {
+    auto made = std::make_unique<engine::World>(testing_support::headless_settings(dir.str()));
+    add_camera(*made);
+    return made;
+  }
+  static void add_camera(engine::World& into) {
+    auto& eye = into.create_object("Main Camera");
+    eye.set_position({0.0f, 12.0f, -12.0f});
+    eye.look_at({0.0f, 0.0f, 0.0f});
+    eye.add_component<engine::Camera>();
+  }
+  static engine::SceneObject& fighter(engine::World& into, float x) {
+    auto& unit = into.create_object("fighter");
+    unit.set_position({x, 0.0f, 0.0f});
+    auto* mesh = unit.add_component<engine::MeshRenderer>();
+    mesh->shape = engine::Shape::Capsule;
+    mesh->size = {0.8f, 1.8f, 0.8f};
+    mesh->offset = {0.0f, 0.9f, 0.0f};
+    mesh->color = {0.2f, 0.4f, 0.9f, 1.0f};
+    unit.add_component<engine::Animator>()->states = {{"idle", 1.2f, true, {}, {}},
+                                                      {"hit", 0.6f, false, {}, {}}};
+    unit.add_component<engine::Figure>();
+    return unit;
+  }
+  engine::SceneObject& fighter(float x) { return fighter(*world, x); }
+
+  void step_and_build(int frames = 1) {
+    for (int i = 0; i < frames; ++i) {
+      world->step();
+      watching->build(*world, frame);
+    }
+  }
+  // Units drawn popping: each pop lays one ring of 28 quads on the ground.
+  [[nodiscard]] std::size_t pops() const {
+    std::size_t ring = 0;
+    for (const render::WorldVertex& v : frame.particles) {
+      if (v.color.r == 255 && v.color.g == 242 && v.color.b == 153) ++ring;
+    }
+    return ring / (28 * 6);
+  }
+};
+
+// Every instance the world pass draws, as numbers to compare pictures by.
+std::vector<float> solids_of(const render::Frame& frame) {
+  std::vector<float> numbers;
+  for (const auto* lists : {&frame.solids, &frame.details, &frame.see_through}) {
+    for (const auto& list : *lists) {
+      for (const render::Instance& instance : list) {
+        for (int c = 0; c < 4; ++c) {
+          for (int r = 0; r < 4; ++r) numbers.push_back(instance.model[c][r]);
+        }
+        numbers.push_back(instance.color.x);
+      }
+    }
+  }
+  return numbers;
+}
+
+void expect_same_picture(const std::vector<float>& a, const std::vector<float>& b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) ASSERT_NEAR(a[i], b[i], 1e-5f) << "number " << i;
+}
+
+// A unit that comes into view while others stand (a merge, a purchase)
+// pops for a moment; a whole line-up coming at once is a scene starting.
+TEST_F(FrameBuilderMemory, AUnitComingIntoViewWhileOthersStandPops) {
+  struct Case {
+    const char* what;
+    std::function<void(FrameBuilderMemory&, std::vector<engine::SceneObject*>&)> change;
+    std::size_t pops;
+  };
+  const Case cases[] = {
+      {"nothing", [](auto&, auto&) {}, 0},
+      {"one merged in", [](auto& t, auto&) { t.fighter(3.0f); }, 1},
+      {"two bought", [](auto& t, auto&) { t.fighter(3.0f), t.fighter(4.0f); }, 2},
+      {"a new line-up of three",
+       [](auto& t, auto&) { t.fighter(3.0f), t.fighter(4.0f), t.fighter(5.0f); }, 0},
+      {"one hidden for a frame",
+       [](auto& t, auto& units) {
+         units[0]->set_active(false);
+         t.step_and_build();
+         units[0]->set_active(true);
+         t.world->step();
+       },
+       1},
+      // The new one may well take the old one's place in memory: it is
+      // still a unit of its own.
+      {"one replaced in the same frame",
+       [](auto& t, auto& units) {
+         t.world->destroy(units[0]);
+         t.world->step();
+         units[0] = &t.fighter(-2.0f);
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    world = make_world();
+    watching = std::make_unique<render::FrameBuilder>(font_path);
+    std::vector<engine::SceneObject*> units = {&fighter(-2.0f), &fighter(0.0f), &fighter(2.0f)};
+    step_and_build();
+    EXPECT_EQ(pops(), 0u) << "the scene's first line-up";
+    step_and_build(3);
+    c.change(*this, units);
+    watching->build(*world, frame);
+    EXPECT_EQ(pops(), c.pops);
+    world->run_seconds(0.4);
+    watching->build(*world, frame);
+    EXPECT_EQ(pops(), 0u) << "the pop is over";
+  }
+}
+
+// A change of state blends from the pose drawn last to the new one, which it
+// reaches after a moment, drawn then as a builder seeing it anew draws it.
+TEST_F(FrameBuilderMemory, AChangeOfStateBlendsFromTheLastPose) {
+  engine::SceneObject& unit = fighter(0.0f);
+  step_and_build(20);
+  const std::vector<float> last = solids_of(frame);
+  unit.get_component<engine::Animator>()->play("hit");
+  world->step();
+  watching->build(*world, frame);
+  expect_same_picture(solids_of(frame), last);
+
+  world->run_seconds(0.1);
+  watching->build(*world, frame);
+  const std::vector<float> blending = solids_of(frame);
+  render::FrameBuilder fresh(font_path);
+  render::Frame fresh_frame;
+  fresh.build(*world, fresh_frame);
+  EXPECT_NE(blending, solids_of(fresh_frame)) << "still on the way";
+  EXPECT_NE(blending, last);
+
+  world->run_seconds(0.1);
+  watching->build(*world, frame);
+  fresh.build(*world, fresh_frame);
+  expect_same_picture(solids_of(frame), solids_of(fresh_frame));
+}
+
+// Coins fly from a paid hit's text to the purse, once, for a moment; a text
+// or a picture that only looks the part plays no part.
+TEST_F(FrameBuilderMemory, CoinsFlyFromAPaidHitToThePurse) {
+  auto& hud = world->create_object("hud");
+  hud.add_component<engine::Canvas>();
+  auto& purse = world->create_object("purse", &hud);
+  purse.add_component<engine::RectTransform>()->place({1.0f, 1.0f}, {40.0f, 40.0f},
+                                                      {-40.0f, -40.0f});
+  auto* picture = purse.add_component<engine::UiImage>();
+  picture->color = {0.1f, 0.1f, 0.1f, 1.0f};
+  auto& hit = world->create_object("coin_text");
+  hit.set_position({-2.0f, 0.0f, 0.0f});
+  auto* text = hit.add_component<engine::TextMesh>();
+  text->text = "5$";
+  text->color = {1.0f, 1.0f, 1.0f, 0.0f};
+  const glm::vec2 from(world->main_camera()->world_to_screen_point({-2.0f, 1.6f, 0.0f}));
+
+  auto coins = [&] {
+    std::vector<glm::vec2> faces;
+    for (const render::Vertex2D& v : frame.overlay.vertices()) {
+      if (v.color.r == 250 && v.color.g == 205 && v.color.b == 70) faces.push_back(v.position);
+    }
+    return faces;
+  };
+  auto flight_frames = [&] {
+    int shown = 0;
+    for (int i = 0; i < 60; ++i) {
+      step_and_build();
+      if (!coins().empty()) ++shown;
+    }
+    return shown;
+  };
+  EXPECT_EQ(flight_frames(), 0) << "a text ending in $ is no paid hit";
+  text->role = engine::TextRole::PaidHit;
+  EXPECT_EQ(flight_frames(), 0) << "no purse to fly to";
+
+  picture->role = engine::ImageRole::Purse;
+  const glm::vec2 to = engine::screen_rect(purse)->center();
+  hit.set_active(false);
+  step_and_build();
+  hit.set_active(true);
+  int shown = 0;
+  for (int i = 0; i < 60; ++i) {
+    step_and_build();
+    for (const glm::vec2 p : coins()) {
+      EXPECT_GE(p.x, std::min(from.x, to.x) - 20.0f);
+      EXPECT_LE(p.x, std::max(from.x, to.x) + 20.0f);
+      EXPECT_GE(p.y, std::min(from.y, to.y) - 80.0f) << "over the arc";
+      EXPECT_LE(p.y, std::max(from.y, to.y) + 20.0f);
+    }
+    if (!coins().empty()) ++shown;
+  }
+  // 0.7 s of flight, none at its very start or end.
+  EXPECT_GE(shown, 36);
+  EXPECT_LE(shown, 42);
+  EXPECT_EQ(flight_frames(), 0) << "a text flies its coins once";
+  world->destroy(&hit);
+  step_and_build(2);
+  EXPECT_EQ(watching->remembered_coin_texts(), 0u);
+}
+
+// What the builder remembers is of the units it sees: a scene loaded again
+// or another world leaves nothing of the old units behind.
+TEST_F(FrameBuilderMemory, NothingOfTheOldUnitsOutlivesThem) {
+  world->register_scene("field", 0, [](engine::World& into) {
+    add_camera(into);
+    auto& hurt = fighter(into, -2.0f);
+    fighter(into, 0.0f);
+    fighter(into, 2.0f);
+    hurt.get_component<engine::Animator>()->play("hit");
+  });
+  world->load_scene("field");
+  step_and_build(10);
+  EXPECT_EQ(watching->remembered_units(), 3u);
+  world->load_scene("field");
+  step_and_build(2);
+  EXPECT_EQ(watching->remembered_units(), 3u) << "the new line-up only";
+  EXPECT_EQ(pops(), 0u);
+
+  // A second world counts its ids and frames from the start again.
+  std::unique_ptr<engine::World> again = make_world();
+  fighter(*again, -2.0f);
+  again->step();
+  watching->build(*again, frame);
+  render::FrameBuilder fresh(font_path);
+  render::Frame fresh_frame;
+  fresh.build(*again, fresh_frame);
+  expect_same_picture(solids_of(frame), solids_of(fresh_frame));
+  EXPECT_EQ(watching->remembered_units(), 1u);
 }
 
 }  // namespace

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/camera.h"
 #include "platform/input.h"
+#include "platform/log.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "promotion/data.h"
@@ -107,6 +110,47 @@ TEST_F(UiPainterTest, ImagePaintsItsColourInsideItsRectangleOnly) {
   // The rounded corner leaves its very corner empty; the middle of its edge is drawn.
   EXPECT_TRUE(near(pixel(352, 552), {0, 0, 0}, 2)) << pixel(352, 552);
   EXPECT_TRUE(near(pixel(352, 600), rgb_of(orange), 20)) << pixel(352, 600);
+}
+
+// Every picture the interface names is a shape of its own in the image's
+// colour, not the plain panel; "coin" and "icon:coin" are one picture, and
+// an unknown name is the plain panel, logged once.
+TEST_F(UiPainterTest, EveryNamedSpriteIsAShapeOfItsOwn) {
+  const std::vector<std::string> names = {
+      "circle",        "ring",           "coin",         "icon:settings", "icon:cards",
+      "icon:hand",     "star",           "diamond",      "triangle_up",   "triangle_down",
+      "triangle_left", "triangle_right", "check",        "cross",         "unit:melee",
+      "unit:archer",   "unit:box",       "unit:capsule", "unit:cylinder", "unit:cone",
+      "unit:sphere",   "unit:diamond"};
+  auto& root = canvas("hud");
+  UiImage& shown = image(root, {270.0f, 480.0f}, {100.0f, 100.0f}, orange);
+  auto mask = [&](const std::string& sprite) {
+    shown.sprite = sprite;
+    paint_screen();
+    std::string lit;
+    for (int y = 410; y < 550; y += 2) {
+      for (int x = 200; x < 340; x += 2) lit += near(pixel(x, y), {0, 0, 0}, 10) ? '.' : '#';
+    }
+    return lit;
+  };
+  const std::string panel = mask("");
+  std::map<std::string, std::string> seen;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string lit = mask(name);
+    EXPECT_NE(lit.find('#'), std::string::npos) << "nothing drawn";
+    EXPECT_NE(lit, panel) << "drawn as the plain panel";
+    for (const auto& [other, other_lit] : seen) EXPECT_NE(lit, other_lit) << "looks like " << other;
+    seen[name] = lit;
+  }
+  EXPECT_EQ(mask("icon:coin"), seen["coin"]);
+
+  engine::clear_log();
+  const std::string unknown = mask("no such picture");
+  EXPECT_EQ(mask("no such picture"), unknown);
+  EXPECT_EQ(engine::log_count("ui: no picture named \"no such picture\", drawn as a plain panel"),
+            1);
+  EXPECT_GT(std::count(unknown.begin(), unknown.end(), '#'), 2000);
 }
 
 TEST_F(UiPainterTest, HiddenThingsPaintNothing) {
