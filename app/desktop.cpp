@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include <GLES3/gl3.h>
 #include <SDL.h>
+#include <unistd.h>
 
 #include "app/runner.h"
 #include "app/script.h"
@@ -34,6 +38,34 @@ namespace {
 constexpr int game_width = 540;
 constexpr int game_height = 960;
 constexpr const char* default_font = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+// Whether `program` is one the system would run by name: SDL hands an address
+// to xdg-open from a child process that cannot tell us it was not found. The
+// search is the one exec makes: PATH, or the system's own list without one,
+// an empty entry naming the current folder.
+bool on_path(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  const std::string dirs = path != nullptr ? path : "/bin:/usr/bin";
+  std::size_t begin = 0;
+  for (;;) {
+    const std::size_t end = std::min(dirs.find(':', begin), dirs.size());
+    const std::string dir = end > begin ? dirs.substr(begin, end - begin) : ".";
+    const std::string candidate = dir + "/" + program;
+    std::error_code error;
+    if (::access(candidate.c_str(), X_OK) == 0 && !std::filesystem::is_directory(candidate, error))
+      return true;
+    if (end == dirs.size()) return false;
+    begin = end + 1;
+  }
+}
+
+// Store pages and prepared mails go to the system's browser or mail program
+// through xdg-open (the package recommends xdg-utils).
+std::string open_url_outside(const std::string& address) {
+  if (!on_path("xdg-open")) return "no xdg-open on the PATH";
+  if (SDL_OpenURL(address.c_str()) != 0) return SDL_GetError();
+  return {};
+}
 
 std::optional<engine::Key> key_of(SDL_Keycode code) {
   switch (code) {
@@ -292,11 +324,7 @@ int run_desktop(const Options& options) {
     world.service<engine::Haptics>().backend = [&rumble](float strength, int ms, bool controllers) {
       rumble.pulse(strength, ms, controllers);
     };
-    // Store pages and prepared mails go to the system's browser or mail program.
-    world.service<engine::System>().url_backend = [](const std::string& address) {
-      if (SDL_OpenURL(address.c_str()) != 0)
-        engine::log("could not open " + address + ": " + SDL_GetError());
-    };
+    world.service<engine::System>().url_backend = open_url_outside;
     game::register_scenes(world);
     if (std::string message; (exit_code = load_first_scene(world, options, message)) != 0) {
       std::cerr << "cadre-clash: " << message << "\n";

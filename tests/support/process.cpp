@@ -74,7 +74,8 @@ std::optional<std::string> find_on_path(const std::string& name) {
 
 std::string game_program() { return std::string(CADRE_BINARY_DIR) + "/bin/cadre-clash"; }
 
-std::optional<ProcessResult> run_game_window(const std::vector<std::string>& game_args) {
+std::optional<ProcessResult> run_game_window(const std::vector<std::string>& game_args,
+                                             const std::vector<std::string>& game_env) {
   const std::optional<std::string> xvfb = find_on_path("xvfb-run");
   if (!xvfb) return std::nullopt;
   const char* asan = std::getenv("ASAN_OPTIONS");
@@ -86,8 +87,12 @@ std::optional<ProcessResult> run_game_window(const std::vector<std::string>& gam
                                    *xvfb,
                                    "-a",
                                    "-s",
-                                   "-screen 0 600x1000x24",
-                                   game_program()};
+                                   "-screen 0 600x1000x24"};
+  if (!game_env.empty()) {
+    args.push_back("/usr/bin/env");
+    args.insert(args.end(), game_env.begin(), game_env.end());
+  }
+  args.push_back(game_program());
   args.insert(args.end(), game_args.begin(), game_args.end());
   return run_program("/usr/bin/env", args);
 }

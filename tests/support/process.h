@@ -29,7 +29,9 @@ std::string game_program();
 // OpenGL ES; nothing when xvfb-run is not installed. Under
 // AddressSanitizer the leak check is left to the other tests: the X client
 // libraries SDL loads keep a few bytes past exit and are unloaded by then,
-// so no suppression can name them.
-std::optional<ProcessResult> run_game_window(const std::vector<std::string>& game_args);
+// so no suppression can name them. `game_env` ("NAME=value" each) is given
+// to the game alone, not to the X server around it.
+std::optional<ProcessResult> run_game_window(const std::vector<std::string>& game_args,
+                                             const std::vector<std::string>& game_env = {});
 
 }  // namespace testing_support
