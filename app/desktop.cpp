@@ -254,7 +254,7 @@ std::string open_gl_window(GlWindow& gl, const engine::Settings& settings) {
            SDL_GetError();
   }
   SDL_GL_MakeCurrent(gl.window, gl.context);
-  const bool vsync = settings.get_number("render.vsync", 1.0) != 0.0;
+  const bool vsync = settings.get_flag("render.vsync", true);
   if (SDL_GL_SetSwapInterval(vsync ? 1 : 0) != 0 && vsync) {
     engine::log(std::string("window: no v-sync here: ") + SDL_GetError());
   }
@@ -338,7 +338,7 @@ int run_desktop(const Options& options) {
     // Screenshots show the picture at its own size and still, whatever the
     // window and a rumble do; with screenshot.whole_window they show the
     // whole window as it is, bars and all.
-    const bool whole_window = settings.get_number("screenshot.whole_window", 0.0) != 0.0;
+    const bool whole_window = settings.get_flag("screenshot.whole_window", false);
     player.take_screenshot = [&](const std::string& name) {
       if (options.screenshot_dir.empty()) return false;
       const std::string path =

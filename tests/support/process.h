@@ -18,6 +18,33 @@ struct ProcessResult {
 ProcessResult run_program(const std::string& program, const std::vector<std::string>& args,
                           std::chrono::milliseconds limit = std::chrono::minutes(5));
 
+// A program started with arguments (no shell) whose output is read as it
+// comes, so a test can act when the program says something rather than
+// after a while. Killed if still running when the object goes.
+class RunningProgram {
+ public:
+  RunningProgram(const std::string& program, const std::vector<std::string>& args);
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+  ~RunningProgram();
+
+  // Reads output until it holds `text`; false when the program ended first
+  // or `limit` (a hang guard) passed.
+  bool wait_for_output(const std::string& text,
+                       std::chrono::milliseconds limit = std::chrono::minutes(5));
+  // Waits for the program to end, killing it once `limit` has passed.
+  ProcessResult finish(std::chrono::milliseconds limit = std::chrono::minutes(5));
+
+ private:
+  // Reads what arrives before `give_up`; false at the end of the output or
+  // once `give_up` has passed (then `timed_out` is set).
+  bool read_some(std::chrono::steady_clock::time_point give_up, bool& timed_out);
+
+  int pid_ = -1;
+  int out_ = -1;
+  ProcessResult result_;
+};
+
 // The full path of a program found on PATH (as a shell would find it).
 std::optional<std::string> find_on_path(const std::string& name);
 
