@@ -63,7 +63,10 @@ bool on_path(const std::string& program) {
 // through xdg-open (the package recommends xdg-utils).
 std::string open_url_outside(const std::string& address) {
   if (!on_path("xdg-open")) return "no xdg-open on the PATH";
-  if (SDL_OpenURL(address.c_str()) != 0) return SDL_GetError();
+  if (SDL_OpenURL(address.c_str()) != 0) {
+    const std::string why = SDL_GetError();
+    return why.empty() ? "xdg-open could not be started" : why;
+  }
   return {};
 }
 
