@@ -6,7 +6,6 @@
 
 #include "app/numbers.h"
 #include "platform/settings_table.h"
-#include "platform/web.h"
 
 namespace app {
 
@@ -162,10 +161,6 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
       return result;
     }
   }
-  if (auto err = engine::check_web_settings(o.settings)) {
-    result.error = *err;
-    return result;
-  }
   // The desktop runs on the real clock unless a step is asked for (a scripted
   // window run that must land on the same frames every time); headless runs
   // always step a fixed clock.
@@ -177,6 +172,9 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
   // The first-run guide is for a player in the window; a headless run is a
   // script, a tool or a test, which plays the bare game unless asked.
   if (o.settings.get("guide").empty()) o.settings.set("guide", o.settings.headless ? "0" : "1");
+  // Every given setting reads as its kind, from the file and --set alike:
+  // a value the game would quietly read as its default is refused here.
+  if (auto err = engine::check_settings(o.settings)) result.error = *err;
   return result;
 }
 

@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include <GLES3/gl3.h>
 #include <SDL.h>
+#include <unistd.h>
 
 #include "app/runner.h"
 #include "app/script.h"
@@ -35,6 +39,37 @@ namespace {
 constexpr int game_width = 540;
 constexpr int game_height = 960;
 constexpr const char* default_font = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+// Whether `program` is one the system would run by name: SDL hands an address
+// to xdg-open from a child process that cannot tell us it was not found. The
+// search is the one exec makes: PATH, or the system's own list without one,
+// an empty entry naming the current folder.
+bool on_path(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  const std::string dirs = path != nullptr ? path : "/bin:/usr/bin";
+  std::size_t begin = 0;
+  for (;;) {
+    const std::size_t end = std::min(dirs.find(':', begin), dirs.size());
+    const std::string dir = end > begin ? dirs.substr(begin, end - begin) : ".";
+    const std::string candidate = dir + "/" + program;
+    std::error_code error;
+    if (::access(candidate.c_str(), X_OK) == 0 && !std::filesystem::is_directory(candidate, error))
+      return true;
+    if (end == dirs.size()) return false;
+    begin = end + 1;
+  }
+}
+
+// Store pages and prepared mails go to the system's browser or mail program
+// through xdg-open (the package recommends xdg-utils).
+std::string open_url_outside(const std::string& address) {
+  if (!on_path("xdg-open")) return "no xdg-open on the PATH";
+  if (SDL_OpenURL(address.c_str()) != 0) {
+    const std::string why = SDL_GetError();
+    return why.empty() ? "xdg-open could not be started" : why;
+  }
+  return {};
+}
 
 std::optional<engine::Key> key_of(SDL_Keycode code) {
   switch (code) {
@@ -223,7 +258,7 @@ std::string open_gl_window(GlWindow& gl, const engine::Settings& settings) {
            SDL_GetError();
   }
   SDL_GL_MakeCurrent(gl.window, gl.context);
-  const bool vsync = settings.get_number("render.vsync", 1.0) != 0.0;
+  const bool vsync = settings.get_flag("render.vsync", true);
   if (SDL_GL_SetSwapInterval(vsync ? 1 : 0) != 0 && vsync) {
     engine::log(std::string("window: no v-sync here: ") + SDL_GetError());
   }
@@ -293,11 +328,7 @@ int run_desktop(const Options& options) {
     world.service<engine::Haptics>().backend = [&rumble](float strength, int ms, bool controllers) {
       rumble.pulse(strength, ms, controllers);
     };
-    // Store pages and prepared mails go to the system's browser or mail program.
-    world.service<engine::System>().url_backend = [](const std::string& address) {
-      if (SDL_OpenURL(address.c_str()) != 0)
-        engine::log("could not open " + address + ": " + SDL_GetError());
-    };
+    world.service<engine::System>().url_backend = open_url_outside;
     game::register_scenes(world);
     if (std::string message; (exit_code = load_first_scene(world, options, message)) != 0) {
       std::cerr << "cadre-clash: " << message << "\n";
@@ -311,7 +342,7 @@ int run_desktop(const Options& options) {
     // Screenshots show the picture at its own size and still, whatever the
     // window and a rumble do; with screenshot.whole_window they show the
     // whole window as it is, bars and all.
-    const bool whole_window = settings.get_number("screenshot.whole_window", 0.0) != 0.0;
+    const bool whole_window = settings.get_flag("screenshot.whole_window", false);
     player.take_screenshot = [&](const std::string& name) {
       if (options.screenshot_dir.empty()) return false;
       const std::string path =

@@ -32,9 +32,16 @@ std::string System::identifier() const {
   return world().settings().get("app.identifier", "com.cadreclash.game");
 }
 
-void System::open_url(const std::string& address) {
-  log("open url " + address);
-  if (url_backend) url_backend(address);
+bool System::open_url(const std::string& address) {
+  // An address can carry a server's identifier, so it is logged escaped.
+  if (url_backend) {
+    if (const std::string reason = url_backend(address); !reason.empty()) {
+      log("cannot open url " + log_text(address) + ": " + log_text(reason));
+      return false;
+    }
+  }
+  log("open url " + log_text(address));
+  return true;
 }
 
 std::int64_t System::wall_clock_seconds() const {

@@ -42,8 +42,6 @@ double positive_setting(const Settings& settings, const std::string& key, double
   return value;
 }
 
-constexpr const char* kTimeoutKeys[] = {"web.timeout_seconds", "web.connect_timeout_seconds"};
-
 Limits read_limits(const Settings& settings) {
   Limits limits;
   // Rounded up: libcurl reads a time-out of 0 ms as no time-out at all.
@@ -59,22 +57,6 @@ Limits read_limits(const Settings& settings) {
       std::min(max_bytes, static_cast<double>(std::numeric_limits<std::int32_t>::max())));
   return limits;
 }
-
-}  // namespace
-
-std::optional<std::string> check_web_settings(const Settings& settings) {
-  for (const char* key : kTimeoutKeys) {
-    if (!settings.values.contains(key)) continue;
-    const std::string given = settings.get(key);
-    const double seconds = settings.get_number(key, -1.0);
-    if (!std::isfinite(seconds) || seconds <= 0.0) {
-      return std::string("setting ") + key + " takes seconds above 0, not " + given;
-    }
-  }
-  return std::nullopt;
-}
-
-namespace {
 
 // Returns an error text when the address is not one we fetch.
 std::string check_address(const std::string& url) {

@@ -25,9 +25,14 @@ class System : public Service {
   // The application's identifier at the app store.
   [[nodiscard]] std::string identifier() const;
 
-  // Logs "open url <address>" and passes the address to the backend, if any.
-  void open_url(const std::string& address);
-  std::function<void(const std::string& address)> url_backend;
+  // Hands the address to the backend and says whether it went: "open url
+  // <address>" when it did (headless, with no backend, the line is the whole
+  // of it), "cannot open url <address>: <reason>" when the backend could not
+  // open it. A caller that stores something for a link keeps it for one
+  // that went.
+  bool open_url(const std::string& address);
+  // Opens an address outside the game; returns why it could not, or nothing.
+  std::function<std::string(const std::string& address)> url_backend;
 
   // The local wall clock in whole seconds since the start of year 1 (the
   // proleptic Gregorian calendar): what cooldowns across runs are measured in.

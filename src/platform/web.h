@@ -77,10 +77,6 @@ struct BlockingResponse {
   std::string error;  // empty exactly when ok
 };
 
-// Refuses web time-outs that are not a number of seconds above 0 (0 would
-// mean no time-out at all); a time-out under a millisecond counts as one.
-[[nodiscard]] std::optional<std::string> check_web_settings(const Settings& settings);
-
 // Web requests of a world. Requests run in the background of the frame and
 // are polled once a frame at step 2, where finished ones are marked done.
 // Only http and https addresses are fetched. Settings:

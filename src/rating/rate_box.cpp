@@ -211,10 +211,11 @@ void RateBox::Rate(int rating) {
   if (box == nullptr) return;
   auto& system = box->world().service<engine::System>();
   if (rating >= box->minRatingToPublish) {
-    box->prefs().set_int(Prefs::RATED, 1);
-    system.open_url(box->store_page());
+    // A player whose store page never opened has not rated: the prompt may
+    // come back.
+    if (system.open_url(box->store_page())) box->prefs().set_int(Prefs::RATED, 1);
   } else {
-    // Nothing is stored: the prompt may come back.
+    // Nothing is stored, opened or not: the prompt may come back.
     system.open_url(box->mail_address(rating));
   }
 }

@@ -1,12 +1,18 @@
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/prefs.h"
 #include "platform/ui.h"
 #include "platform/world.h"
+#include "rating/prefs.h"
 #include "rating/rate_box_ui.h"
 #include "scenes/scenes.h"
 #include "support/process.h"
@@ -98,6 +104,62 @@ TEST(RatingWindow, TheWindowShowsTheRatingDialogWithFourStarsFilled) {
   EXPECT_TRUE(near(face, layout.window_color)) << face.x << " " << face.y << " " << face.z;
   const glm::vec3 outside = shot.at({w.x * 0.5f, w.center().y});
   EXPECT_LT(outside.x + outside.y + outside.z, 1.2f) << "the backdrop dims the game";
+}
+
+// The whole of a file, or nothing while it is missing.
+std::string file_text(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Five stars in the window hand the store page to the system's opener: with
+// none on the PATH the rating is not stored and the log says why; with one
+// (a stand-in for the browser that writes down what it was given) it is.
+TEST(RatingWindow, AGoodRatingIsStoredOnlyWhenTheSystemTakesItsStorePage) {
+  if (!testing_support::find_on_path("xvfb-run"))
+    GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb), so no window can open here";
+  testing_support::RemoteServerProcess server;
+  ASSERT_GT(server.port(), 0);
+  const std::string page = server.url("/store/apps/details?id=com.cadreclash.game");
+  for (const bool opener : {false, true}) {
+    SCOPED_TRACE(opener ? "a stand-in xdg-open" : "no xdg-open");
+    testing_support::TempDir dir;
+    const std::filesystem::path bin = dir.path() / "bin";
+    const std::filesystem::path handed = dir.path() / "handed.txt";
+    std::filesystem::create_directory(bin);
+    if (opener) {
+      const std::filesystem::path script = bin / "xdg-open";
+      std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" << handed.string() << "'\n";
+      std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    }
+    const std::filesystem::path rate = dir.path() / "rate.txt";
+    std::ofstream(rate) << "wait 480\nclick star_5\nwait 10\nclick rateButton\nwait 30\n";
+    const auto window = testing_support::run_game_window(
+        {"--data-dir", (dir.path() / "data").string(), "--settings",
+         (app_dir / "rating_dialog.settings").string(), "--set", "remote.base_url=" + server.url(),
+         "--fixed-step", "0.0166667", "--script", rate.string()},
+        {"PATH=" + bin.string()});
+    ASSERT_TRUE(window);
+    ASSERT_EQ(window->exit_code, 0) << window->output;
+    engine::World after(testing_support::headless_settings((dir.path() / "data").string()));
+    if (opener) {
+      EXPECT_NE(window->output.find("open url " + page + "\n"), std::string::npos)
+          << window->output;
+      EXPECT_EQ(after.prefs().get_int(game::QX::Prefs::RATED), 1);
+      // The opener runs on its own after handing over; a hang guard only.
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+      while (file_text(handed).find('\n') == std::string::npos &&
+             std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      EXPECT_EQ(file_text(handed), page + "\n");
+    } else {
+      EXPECT_NE(window->output.find("cannot open url " + page + ": no xdg-open on the PATH\n"),
+                std::string::npos)
+          << window->output;
+      EXPECT_EQ(after.prefs().get_int(game::QX::Prefs::RATED), 0);
+    }
+  }
 }
 
 }  // namespace

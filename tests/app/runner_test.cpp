@@ -1,9 +1,7 @@
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -102,6 +100,9 @@ TEST(HeadlessRunner, BadFlagsAndScriptLinesStopBeforeAnyFrame) {
   const std::string data = (dir.path() / "data").string();
   const std::string fifo = (dir.path() / "pipe").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string bad_settings = (dir.path() / "bad.settings").string();
+  std::ofstream(bad_settings)
+      << "rating.style = RateBoxUI02\nrating.delay_after_launch_minutes = soon\n";
   const std::string huge = (dir.path() / "huge.txt").string();
   {
     std::ofstream out(huge);
@@ -146,9 +147,18 @@ TEST(HeadlessRunner, BadFlagsAndScriptLinesStopBeforeAnyFrame) {
       {"negative connect time-out",
        {"--headless", "--data-dir", data, "--set", "web.connect_timeout_seconds=-1"},
        "web.connect_timeout_seconds"},
+      {"rating count not a number",
+       {"--headless", "--data-dir", data, "--set", "rating.alternate_session_count=abc"},
+       "setting rating.alternate_session_count takes a whole number, not abc"},
+      {"bad number in the settings file",
+       {"--headless", "--data-dir", data, "--settings", bad_settings},
+       "setting rating.delay_after_launch_minutes takes a number, not soon"},
+      {"flag neither on nor off",
+       {"--headless", "--data-dir", data, "--set", "ads.allowed=maybe"},
+       "setting ads.allowed takes on or off"},
   };
   for (const auto& c : cases) {
-    const auto run = run_program(game_program(), c.args, std::chrono::seconds(2));
+    const auto run = run_program(game_program(), c.args);
     EXPECT_FALSE(run.timed_out) << c.what;
     EXPECT_NE(run.exit_code, 0) << c.what;
     EXPECT_NE(run.output.find(c.message), std::string::npos) << c.what << ": " << run.output;
@@ -234,6 +244,53 @@ TEST(CommandLine, DeveloperKeysAreOffInTheWindowUnlessAskedFor) {
   }
 }
 
+// Every setting is checked against its kind in one place: a value the game
+// would read as its default is refused, naming the key and the value.
+TEST(CommandLine, EverySettingIsReadAsItsKindOrRefused) {
+  const struct {
+    const char* setting;
+    const char* refused;  // null: accepted
+  } rows[] = {
+      {"rating.alternate_session_count=3", nullptr},
+      {"rating.alternate_session_count=-2", nullptr},
+      {"rating.alternate_session_count=2.5", "takes a whole number, not 2.5"},
+      {"rating.custom_event_count=", "takes a whole number, not an empty value"},
+      {"window.width=540px", "takes a whole number, not 540px"},
+      {"seed=99999999999999999999999", "takes a whole number"},
+      {"rating.min_rating_to_publish=four", "takes a whole number, not four"},
+      {"rating.postpone_cooldown_minutes=1.5e3", nullptr},
+      {"rating.delay_after_launch_minutes=nan", "takes a number, not nan"},
+      {"rating.delay_after_launch_minutes=1 minute", "takes a number, not 1 minute"},
+      {"rating.include_given_rating=no", nullptr},
+      {"rating.show_after_update=TRUE", "takes on or off"},
+      {"render.vsync=off", nullptr},
+      {"dev_keys=2", "takes on or off"},
+      {"ads.video_seconds=0", nullptr},
+      {"ads.load_delay_seconds=-1", "takes seconds, 0 or more, not -1"},
+      {"prefs.open_retry_seconds=inf", "takes seconds, 0 or more, not inf"},
+      {"net.probe_timeout_seconds=0", "takes seconds above 0, not 0"},
+      {"web.timeout_seconds=0.0004", nullptr},
+      {"web.max_bytes=0", "takes a whole number above 0, not 0"},
+      {"ads.fill=0.25", nullptr},
+      {"ads.fill=never", nullptr},
+      {"ads.fill=1.5", "takes always, never or a chance from 0 to 1, not 1.5"},
+      {"remote.config_url=", nullptr},
+      {"rating.title=3 stars?", nullptr},
+  };
+  for (const auto& row : rows) {
+    const app::ParseResult parsed = app::parse_command_line({"--headless", "--set", row.setting});
+    if (row.refused == nullptr) {
+      EXPECT_EQ(parsed.error, "") << row.setting;
+      continue;
+    }
+    const std::string setting = row.setting;
+    const std::string key = "setting " + setting.substr(0, setting.find('=')) + " ";
+    EXPECT_TRUE(parsed.error.starts_with(key)) << row.setting << ": " << parsed.error;
+    EXPECT_NE(parsed.error.find(row.refused), std::string::npos)
+        << row.setting << ": " << parsed.error;
+  }
+}
+
 // A long game in a data folder, as a player leaves it.
 void write_long_game(const std::string& data_dir) {
   engine::World world(testing_support::headless_settings(data_dir));
@@ -255,53 +312,52 @@ void expect_long_game(const std::string& data_dir) {
   }
 }
 
-// Another program keeps the save file to itself (readers too) for a while.
+// Another program keeps the save file to itself (readers too) until it lets go.
 class FileHolder {
  public:
-  FileHolder(const std::filesystem::path& file, std::chrono::milliseconds hold) {
+  explicit FileHolder(const std::filesystem::path& file) {
     sqlite3_open(file.string().c_str(), &db_);
     sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
-    release_ = std::thread([this, hold] {
-      std::this_thread::sleep_for(hold);
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      sqlite3_close(db_);
-    });
   }
   FileHolder(const FileHolder&) = delete;
   FileHolder& operator=(const FileHolder&) = delete;
-  ~FileHolder() { release_.join(); }
+  ~FileHolder() { let_go(); }
+
+  void let_go() {
+    if (db_ == nullptr) return;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+    db_ = nullptr;
+  }
 
  private:
   sqlite3* db_ = nullptr;
-  std::thread release_;
 };
 
-// A save held by another program past the retry time stops the game with a
-// message naming the file, and nothing is written over it; one let go in
-// time is played on as it was.
+// A save held by another program for as long as the game tries stops the
+// game with a message naming the file, and nothing is written over it; one
+// let go while the game is still trying is played on as it was. The hold
+// ends on what the game says, never on a timer.
 TEST(HeadlessRunner, SaveThatCannotBeOpenedStopsTheGameAndIsKept) {
-  using std::chrono::milliseconds;
-  struct Case {
-    const char* what;
-    milliseconds hold;
-    bool plays;
-  };
-  const Case cases[] = {
-      {"held past the retry", milliseconds(3000), false},
-      {"let go in time", milliseconds(700), true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+  for (const bool let_go : {false, true}) {
+    SCOPED_TRACE(let_go ? "let go while the game tries" : "held until the game ends");
     testing_support::TempDir dir;
     write_long_game(dir.str());
     const auto file = dir.path() / "prefs.db";
-    testing_support::ProcessResult run;
-    {
-      FileHolder holder(file, c.hold);
-      run = run_program(game_program(), {"--headless", "--data-dir", dir.str(), "--frames", "5",
-                                         "--set", "prefs.open_retry_seconds=1.5"});
+    FileHolder holder(file);
+    // Let go, the game has all the time it could need; held, a short try.
+    testing_support::RunningProgram game(
+        game_program(), {"--headless", "--data-dir", dir.str(), "--frames", "5", "--set",
+                         let_go ? "prefs.open_retry_seconds=600" : "prefs.open_retry_seconds=0.5"});
+    if (let_go) {
+      ASSERT_TRUE(
+          game.wait_for_output("the preference store cannot open " + file.string() + " yet"));
+      holder.let_go();
     }
-    if (c.plays) {
+    const testing_support::ProcessResult run = game.finish();
+    holder.let_go();
+    EXPECT_FALSE(run.timed_out);
+    if (let_go) {
       EXPECT_EQ(run.exit_code, 0) << run.output;
     } else {
       EXPECT_EQ(run.exit_code, 6) << run.output;
@@ -327,7 +383,7 @@ TEST(HeadlessRunner, SecondCopyOnTheSameDataFolderStops) {
         {"--data-dir", dir.str(), "--frames", "5"},
     };
     for (const auto& args : copies) {
-      const auto run = run_program(game_program(), args, std::chrono::seconds(20));
+      const auto run = run_program(game_program(), args);
       EXPECT_EQ(run.exit_code, 6) << args[0] << ": " << run.output;
       EXPECT_NE(run.output.find("another copy of the game"), std::string::npos) << run.output;
     }

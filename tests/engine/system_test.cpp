@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,47 @@ TEST(System, OpensAnAddressByLoggingItHeadless) {
   engine::clear_log();
   std::string handed;
   auto& system = world.service<engine::System>();
-  system.open_url("mailto:team@example.org?subject=Hi%20there");
-  system.url_backend = [&handed](const std::string& address) { handed = address; };
-  system.open_url("http://127.0.0.1:8080/store/apps/details?id=com.cadreclash.game");
+  EXPECT_TRUE(system.open_url("mailto:team@example.org?subject=Hi%20there"));
+  system.url_backend = [&handed](const std::string& address) {
+    handed = address;
+    return std::string();
+  };
+  EXPECT_TRUE(system.open_url("http://127.0.0.1:8080/store/apps/details?id=com.cadreclash.game"));
   EXPECT_EQ(engine::log_count("open url mailto:team@example.org?subject=Hi%20there"), 1);
   EXPECT_EQ(handed, "http://127.0.0.1:8080/store/apps/details?id=com.cadreclash.game");
+  EXPECT_EQ(
+      engine::log_count("open url http://127.0.0.1:8080/store/apps/details?id=com.cadreclash.game"),
+      1);
+}
+
+// A link with nothing to open it is a failure with its reason, never an
+// "open url" line; an address carrying a server's identifier cannot split
+// the line.
+TEST(System, AnAddressTheBackendCannotOpenIsAFailureThatSaysWhy) {
+  engine::World world;
+  auto& system = world.service<engine::System>();
+  system.url_backend = [](const std::string&) { return std::string("no xdg-open on the PATH"); };
+  const struct {
+    const char* address;
+    const char* line;
+  } rows[] = {
+      {"http://127.0.0.1:8080/store/apps/details?id=com.cadreclash.game",
+       "cannot open url http://127.0.0.1:8080/store/apps/details?id=com.cadreclash.game: no "
+       "xdg-open on the PATH"},
+      {"http://127.0.0.1:8080/store/apps/details?id=x\nSuccess",
+       "cannot open url http://127.0.0.1:8080/store/apps/details?id=x\\nSuccess: no xdg-open on "
+       "the PATH"},
+  };
+  for (const auto& row : rows) {
+    engine::clear_log();
+    EXPECT_FALSE(system.open_url(row.address)) << row.address;
+    EXPECT_EQ(engine::log_lines(), std::vector<std::string>{row.line});
+  }
+  system.url_backend = nullptr;
+  engine::clear_log();
+  EXPECT_TRUE(system.open_url("http://127.0.0.1:8080/?id=x\nSuccess"));
+  EXPECT_EQ(engine::log_lines(),
+            std::vector<std::string>{"open url http://127.0.0.1:8080/?id=x\\nSuccess"});
 }
 
 TEST(System, WallClockCountsLocalSecondsSinceYearOne) {

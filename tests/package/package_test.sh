@@ -48,6 +48,11 @@ for package in $(printf '%s\n' "${needed_packages[@]}" | sort -u); do
   grep -qxF "$package" <<<"$depended" || fail "Depends lacks $package: $depends"
 done
 
+# Store pages and mails open through xdg-open, which the package recommends.
+recommends="$(dpkg-deb -f "$deb" Recommends)"
+tr ',' '\n' <<<"$recommends" | sed 's/^ *//; s/ .*//' | grep -qxF xdg-utils ||
+  fail "Recommends lacks xdg-utils: $recommends"
+
 # The files a desktop looks for, well formed.
 share="$unpacked/usr/share"
 for file in cadre-clash/board.json cadre-clash/levels.json cadre-clash/units.json cadre-clash/ui.json \

@@ -200,6 +200,45 @@ TEST_F(PromptRuns, APoorRatingOpensThePreparedMailAndKeepsThePrompt) {
   EXPECT_EQ(dialogs(), 1) << "nothing was stored, so the prompt comes back";
 }
 
+// With nothing on the machine to open a link, neither answer is stored as
+// given: the log says why, and the next launch asks again.
+TEST_F(PromptRuns, ARatingWhoseLinkCannotOpenIsNotStoredAndTheLogSaysWhy) {
+  const struct {
+    const char* star;
+    std::string address;
+  } rows[] = {
+      {"star_5",
+       std::string(rating_test::store_base) + "/store/apps/details?id=com.cadreclash.game"},
+      {"star_1", "mailto:help@cadreclash.example?subject=Hi&body=Ideas"},
+  };
+  auto prompt = [](RateBox& box) {
+    ask_at_launch(box);
+    box.toEmail = "help@cadreclash.example";
+    box.subject = "Hi";
+    box.text = "Ideas";
+    box.includeGivenRating = false;
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.star);
+    launch(prompt);
+    world->service<engine::System>().url_backend = [](const std::string&) {
+      return std::string("no xdg-open on the PATH");
+    };
+    world->run_frames(3);
+    ASSERT_TRUE(click(*world, row.star));
+    engine::clear_log();
+    ASSERT_TRUE(click(*world, "rateButton"));
+    EXPECT_EQ(engine::log_count("cannot open url " + row.address + ": no xdg-open on the PATH"), 1)
+        << engine::log_lines().back();
+    EXPECT_EQ(engine::log_count("open url " + row.address), 0);
+    EXPECT_EQ(int_pref(Prefs::RATED), 0);
+
+    launch(prompt);
+    world->run_frames(3);
+    EXPECT_EQ(dialogs(), 1) << "the prompt comes back";
+  }
+}
+
 TEST_F(PromptRuns, ANewVersionAfterARatingStartsOverOnlyWhenAskedToAfterUpdates) {
   for (const bool show_after_update : {true, false}) {
     SCOPED_TRACE(show_after_update ? "showAfterUpdateOnAndroid" : "not after updates");

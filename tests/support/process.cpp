@@ -16,11 +16,9 @@ extern char** environ;
 
 namespace testing_support {
 
-ProcessResult run_program(const std::string& program, const std::vector<std::string>& args,
-                          std::chrono::milliseconds limit) {
-  ProcessResult result;
+RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& args) {
   int fds[2];
-  if (::pipe(fds) != 0) return result;
+  if (::pipe(fds) != 0) return;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
@@ -36,30 +34,70 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
   ::close(fds[1]);
   if (spawned != 0) {
     ::close(fds[0]);
-    return result;
+    return;
   }
-  std::array<char, 4096> buffer{};
-  const auto give_up = std::chrono::steady_clock::now() + limit;
+  pid_ = pid;
+  out_ = fds[0];
+}
+
+RunningProgram::~RunningProgram() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  if (out_ >= 0) ::close(out_);
+}
+
+bool RunningProgram::read_some(std::chrono::steady_clock::time_point give_up, bool& timed_out) {
+  if (out_ < 0) return false;
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         give_up - std::chrono::steady_clock::now());
-    pollfd watch{fds[0], POLLIN, 0};
+    pollfd watch{out_, POLLIN, 0};
     const int ready = left.count() > 0 ? ::poll(&watch, 1, static_cast<int>(left.count())) : 0;
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) {
-      ::kill(pid, SIGKILL);
-      result.timed_out = true;
-      break;
+      timed_out = true;
+      return false;
     }
-    const ssize_t n = ::read(fds[0], buffer.data(), buffer.size());
-    if (n <= 0) break;
-    result.output.append(buffer.data(), static_cast<std::size_t>(n));
+    std::array<char, 4096> buffer{};
+    const ssize_t n = ::read(out_, buffer.data(), buffer.size());
+    if (n <= 0) {
+      ::close(out_);
+      out_ = -1;
+      return false;
+    }
+    result_.output.append(buffer.data(), static_cast<std::size_t>(n));
+    return true;
   }
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-  return result;
+}
+
+bool RunningProgram::wait_for_output(const std::string& text, std::chrono::milliseconds limit) {
+  const auto give_up = std::chrono::steady_clock::now() + limit;
+  bool timed_out = false;
+  while (result_.output.find(text) == std::string::npos) {
+    if (!read_some(give_up, timed_out)) return false;
+  }
+  return true;
+}
+
+ProcessResult RunningProgram::finish(std::chrono::milliseconds limit) {
+  const auto give_up = std::chrono::steady_clock::now() + limit;
+  while (read_some(give_up, result_.timed_out)) {
+  }
+  if (pid_ > 0) {
+    if (result_.timed_out) ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    if (WIFEXITED(status)) result_.exit_code = WEXITSTATUS(status);
+  }
+  return result_;
+}
+
+ProcessResult run_program(const std::string& program, const std::vector<std::string>& args,
+                          std::chrono::milliseconds limit) {
+  return RunningProgram(program, args).finish(limit);
 }
 
 std::optional<std::string> find_on_path(const std::string& name) {
@@ -74,7 +112,8 @@ std::optional<std::string> find_on_path(const std::string& name) {
 
 std::string game_program() { return std::string(CADRE_BINARY_DIR) + "/bin/cadre-clash"; }
 
-std::optional<ProcessResult> run_game_window(const std::vector<std::string>& game_args) {
+std::optional<ProcessResult> run_game_window(const std::vector<std::string>& game_args,
+                                             const std::vector<std::string>& game_env) {
   const std::optional<std::string> xvfb = find_on_path("xvfb-run");
   if (!xvfb) return std::nullopt;
   const char* asan = std::getenv("ASAN_OPTIONS");
@@ -86,8 +125,12 @@ std::optional<ProcessResult> run_game_window(const std::vector<std::string>& gam
                                    *xvfb,
                                    "-a",
                                    "-s",
-                                   "-screen 0 600x1000x24",
-                                   game_program()};
+                                   "-screen 0 600x1000x24"};
+  if (!game_env.empty()) {
+    args.push_back("/usr/bin/env");
+    args.insert(args.end(), game_env.begin(), game_env.end());
+  }
+  args.push_back(game_program());
   args.insert(args.end(), game_args.begin(), game_args.end());
   return run_program("/usr/bin/env", args);
 }
