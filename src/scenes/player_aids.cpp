@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "interface/battle_speed.h"
-#include "interface/coin_labels.h"
-#include "interface/failure_feedback.h"
-#include "interface/guide.h"
-#include "interface/merge_preview.h"
-#include "interface/strength_bar.h"
-#include "interface/toast.h"
+#include "aids/battle_speed.h"
+#include "aids/coin_labels.h"
+#include "aids/failure_feedback.h"
+#include "aids/guide.h"
+#include "aids/merge_preview.h"
+#include "aids/strength_bar.h"
+#include "aids/toast.h"
 #include "platform/log.h"
 #include "platform/mesh.h"
 

@@ -1,4 +1,4 @@
-#include "interface/battle_speed.h"
+#include "aids/battle_speed.h"
 
 #include <map>
 #include <memory>

@@ -24,10 +24,12 @@ struct Layer {
   bool libraries;
 };
 
-// board and battle use each other, and both reach the level's interface,
-// because the game's own design has them meet through its singletons: the
-// units read `game_run` of the board's GameController, the board holds the
-// rosters, and paid hits and sounds go to UiManager and SoundManager.
+// The game's own design makes three folders meet both ways: the units read
+// `game_run` of the board's GameController while the board holds the
+// rosters and the units on its cells (board and battle); the board and the
+// battle reach the level's UiManager and SoundManager for coins, panels and
+// sounds while UiManager places bought units through GameController (board
+// and interface, battle to interface). No other folder is used both ways.
 const std::vector<Layer>& layers() {
   static const std::vector<Layer> table = {
       {"src/platform", {"platform"}, false},
@@ -36,12 +38,10 @@ const std::vector<Layer>& layers() {
       {"src/ads", {"platform", "ads"}, false},
       {"src/rating", {"platform", "rating"}, false},
       {"src/promotion", {"platform", "promotion", "progress"}, false},
-      {"src/startup", {"platform", "startup", "ads", "progress"}, false},
+      {"src/startup", {"platform", "startup", "ads"}, false},
       {"src/battle", {"platform", "battle", "board", "interface"}, false},
       {"src/board", {"platform", "board", "battle", "interface", "progress"}, false},
-      {"src/interface",
-       {"platform", "interface", "board", "battle", "progress", "ads", "rating"},
-       false},
+      {"src/interface", {"platform", "interface", "board", "progress", "ads", "rating"}, false},
       {"src/aids", {"platform", "aids", "interface", "board", "battle", "progress"}, false},
       {"src/scenes",
        {"platform", "scenes", "progress", "board", "battle", "interface", "aids", "startup", "ads",

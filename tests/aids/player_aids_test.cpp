@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "aids/guide.h"
+#include "aids/merge_preview.h"
+#include "aids/strength_bar.h"
+#include "aids/toast.h"
 #include "board/cadre.h"
 #include "board/game_controller.h"
-#include "interface/guide.h"
-#include "interface/merge_preview.h"
-#include "interface/strength_bar.h"
-#include "interface/toast.h"
 #include "interface/ui_manager.h"
 #include "platform/mesh.h"
 #include "platform/prefs.h"

@@ -1,4 +1,4 @@
-#include "interface/strength_bar.h"
+#include "aids/strength_bar.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
-#include "interface/guide.h"
+#include "aids/guide.h"
 
 #include <cmath>
 #include <vector>
 
+#include "aids/board_view.h"
 #include "board/cadre.h"
 #include "board/game_controller.h"
-#include "interface/board_view.h"
 #include "platform/prefs.h"
 #include "platform/world.h"
 

@@ -1,4 +1,4 @@
-#include "interface/toast.h"
+#include "aids/toast.h"
 
 #include <algorithm>
 #include <cmath>

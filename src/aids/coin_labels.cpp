@@ -1,4 +1,4 @@
-#include "interface/coin_labels.h"
+#include "aids/coin_labels.h"
 
 #include <cctype>
 

@@ -1,4 +1,4 @@
-#include "interface/board_view.h"
+#include "aids/board_view.h"
 
 #include "board/cadre.h"
 #include "board/game_controller.h"

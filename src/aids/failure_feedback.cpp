@@ -1,8 +1,8 @@
-#include "interface/failure_feedback.h"
+#include "aids/failure_feedback.h"
 
+#include "aids/toast.h"
 #include "board/cadre.h"
 #include "board/game_controller.h"
-#include "interface/toast.h"
 #include "platform/input.h"
 #include "platform/world.h"
 

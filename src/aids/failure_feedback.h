@@ -1,6 +1,6 @@
 #pragma once
 
-#include "interface/board_view.h"
+#include "aids/board_view.h"
 #include "platform/object.h"
 
 namespace game {

@@ -1,8 +1,8 @@
-#include "interface/merge_preview.h"
+#include "aids/merge_preview.h"
 
+#include "aids/board_view.h"
 #include "board/cadre.h"
 #include "board/game_controller.h"
-#include "interface/board_view.h"
 #include "platform/world.h"
 
 namespace game {
