@@ -278,8 +278,11 @@ int main(int argc, char** argv) {
     written.insert(file.filename());
   }
   for (const auto& entry : fs::directory_iterator(out, error)) {
-    if (entry.path().extension() == ".html" && !written.count(entry.path().filename())) {
-      fs::remove(entry.path(), error);
+    // Only what could be a store page of ours is removed.
+    const fs::path& path = entry.path();
+    if (path.extension() == ".html" && package_name(path.stem().string()) &&
+        !written.count(path.filename())) {
+      fs::remove(path, error);
     }
   }
   for (const auto& name : written) std::cout << (out / name).string() << "\n";
