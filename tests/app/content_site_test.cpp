@@ -154,6 +154,8 @@ TEST_P(StaticSite, StoreListingsAnswerWithTheGamesPageAndOnlyForPackageNames) {
     long status;
     const char* in_page;
   };
+  // Longer than any file name.
+  const std::string long_id = "?id=com." + std::string(300, 'a');
   const Case cases[] = {
       {"?id=com.cadreclash.game", 200, "<h1>Cadre Clash</h1>"},
       {"?id=com.cadreclash.game", 200, "<img alt=\"Cadre Clash\" src=\"data:image/png;base64,"},
@@ -171,6 +173,7 @@ TEST_P(StaticSite, StoreListingsAnswerWithTheGamesPageAndOnlyForPackageNames) {
       {"?id=com.cadreclash.game%2F..%2F..%2F..%2Fconfig", 404, ""},
       {"?id=com.cadreclash.game%00", 404, ""},
       {"?id=com.cadreclash.game%0A", 404, ""},
+      {long_id.c_str(), 404, ""},
   };
   for (const Case& c : cases) {
     const auto response = fetch(base_ + "/store/apps/details" + c.query);
