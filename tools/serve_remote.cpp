@@ -2,6 +2,12 @@
 // 127.0.0.1, so the game's remote configuration, cross-promotion feed and
 // pictures work on a machine without internet.
 //
+// Everything is a plain file of the folder, so any static server can serve
+// it. The one address that is not a file's is the store's listing,
+// /store/apps/details?id=<identifier>: it is answered with the page
+// store/apps/details/<identifier>.html that cadre-store-pages writes, for a
+// package name only, and 404 otherwise.
+//
 //   cadre-remote-server [--root DIR] [--port N]
 //
 // Port 0 picks a free port. The first line on standard output names the
@@ -39,12 +45,40 @@ constexpr std::uintmax_t kMaxFileBytes = 64ULL * 1024 * 1024;
 constexpr std::size_t kMaxConnections = 32;
 constexpr auto kReadTimeout = std::chrono::seconds(5);
 constexpr auto kWriteTimeout = std::chrono::seconds(10);
+// "<identifier>.html" fits a file name of 255 bytes.
+constexpr std::size_t kMaxIdentifierBytes = 250;
 
 std::mutex output_mutex;
 
 void say(const std::string& line) {
   std::lock_guard lock(output_mutex);
   std::cout << line << std::endl;
+}
+
+// A client's text made safe for one log line: control characters and the
+// backslash as escapes, so a request cannot split a line or forge one.
+std::string log_text(const std::string& remote) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string out;
+  for (const char c : remote) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (byte < 0x20 || byte == 0x7f) {
+      out += "\\x";
+      out += digits[byte >> 4];
+      out += digits[byte & 0xf];
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 // At most kMaxConnections connections are served at once. When all workers
@@ -150,13 +184,31 @@ void refuse(httplib::Response& response, int status, const std::string& reason) 
   response.set_content(reason + "\n", "text/plain; charset=utf-8");
 }
 
-void answer(const fs::path& root, const httplib::Request& request, httplib::Response& response) {
-  const std::string& path = request.path;
-  if (path.empty() || path.front() != '/') return refuse(response, 400, "Bad Request");
-  const std::string relative = path.substr(1);
-  if (relative.empty()) return refuse(response, 404, "Not Found");
-  if (!plain_relative(relative)) return refuse(response, 403, "Forbidden");
+// The store's package names: two or more parts joined by dots, each a letter
+// followed by letters, digits or underscores. Nothing else reaches a file name.
+bool package_name(const std::string& id) {
+  if (id.empty() || id.size() > kMaxIdentifierBytes) return false;
+  int parts = 0;
+  bool at_start = true;
+  for (const char c : id) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    const bool digit = c >= '0' && c <= '9';
+    if (c == '.') {
+      if (at_start) return false;
+      at_start = true;
+    } else if (at_start) {
+      if (!letter) return false;
+      at_start = false;
+      ++parts;
+    } else if (!letter && !digit && c != '_') {
+      return false;
+    }
+  }
+  return !at_start && parts >= 2;
+}
 
+// `relative` is a plain relative path (checked by the caller).
+void serve_file(const fs::path& root, const std::string& relative, httplib::Response& response) {
   std::error_code error;
   const fs::path resolved = fs::canonical(root / fs::path(relative), error);
   if (error) return refuse(response, 404, "Not Found");
@@ -173,6 +225,21 @@ void answer(const fs::path& root, const httplib::Request& request, httplib::Resp
   }
   response.status = 200;
   response.set_content(std::move(body), content_type_for(resolved));
+}
+
+void answer(const fs::path& root, const httplib::Request& request, httplib::Response& response) {
+  const std::string& path = request.path;
+  if (path.empty() || path.front() != '/') return refuse(response, 400, "Bad Request");
+  if (path == "/store/apps/details") {
+    if (request.get_param_value_count("id") != 1) return refuse(response, 404, "Not Found");
+    const std::string id = request.get_param_value("id");
+    if (!package_name(id)) return refuse(response, 404, "Not Found");
+    return serve_file(root, "store/apps/details/" + id + ".html", response);
+  }
+  const std::string relative = path.substr(1);
+  if (relative.empty()) return refuse(response, 404, "Not Found");
+  if (!plain_relative(relative)) return refuse(response, 403, "Forbidden");
+  serve_file(root, relative, response);
 }
 
 int usage(const char* program) {
@@ -232,7 +299,8 @@ int main(int argc, char** argv) {
     answer(root, request, response);
   });
   server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
-    say(request.method + " " + request.target + " " + std::to_string(response.status));
+    say(log_text(request.method) + " " + log_text(request.target) + " " +
+        std::to_string(response.status));
   });
 
   const std::string host = "127.0.0.1";

@@ -29,10 +29,12 @@ RemoteServerProcess::RemoteServerProcess(const std::string& root) {
     if (n <= 0) break;
     line.append(chunk, static_cast<std::size_t>(n));
   }
-  // Later request lines are not read; the server ignores the closed pipe.
-  ::close(out[0]);
+  const auto end = line.find('\n');
+  if (end != std::string::npos) output_ = line.substr(end + 1);
   const auto at = line.find("http://127.0.0.1:");
-  if (at != std::string::npos) port_ = std::stoi(line.substr(at + 17));
+  if (at != std::string::npos && at < end) port_ = std::stoi(line.substr(at + 17));
+  // The rest is read until the server goes, so its writes never block.
+  reader_ = std::thread([this, fd = out[0]] { read_log(fd); });
 }
 
 RemoteServerProcess::~RemoteServerProcess() {
@@ -40,6 +42,33 @@ RemoteServerProcess::~RemoteServerProcess() {
     ::kill(pid_, SIGTERM);
     ::waitpid(pid_, nullptr, 0);
   }
+  if (reader_.joinable()) reader_.join();
+}
+
+void RemoteServerProcess::read_log(int fd) {
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n <= 0) break;
+    {
+      std::lock_guard lock(mutex_);
+      output_.append(chunk, static_cast<std::size_t>(n));
+    }
+    grown_.notify_all();
+  }
+  ::close(fd);
+}
+
+std::vector<std::string> RemoteServerProcess::log_once(const std::string& text,
+                                                       std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  grown_.wait_for(lock, limit, [&] { return output_.find(text) != std::string::npos; });
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = output_.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(output_.substr(start, end - start));
+  }
+  return lines;
 }
 
 std::string RemoteServerProcess::url(const std::string& path) const {

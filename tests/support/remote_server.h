@@ -1,6 +1,11 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -21,9 +26,21 @@ class RemoteServerProcess {
   // "http://127.0.0.1:<port>" followed by `path`.
   [[nodiscard]] std::string url(const std::string& path = "") const;
 
+  // The server's request log (the lines after its first), once a line
+  // holds `text` or `limit` has passed: the log line of a request is
+  // written after its answer.
+  [[nodiscard]] std::vector<std::string> log_once(
+      const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(10));
+
  private:
+  void read_log(int fd);
+
   pid_t pid_ = -1;
   int port_ = 0;
+  std::mutex mutex_;
+  std::condition_variable grown_;
+  std::string output_;  // everything after the first line
+  std::thread reader_;
 };
 
 }  // namespace testing_support
