@@ -11,28 +11,122 @@ namespace app {
 
 namespace {
 
-struct FlagRow {
-  std::string_view flag;  // with its value's name, as --help shows it
-  std::string_view meaning;
+// What the flags fill in while the command line is read.
+struct Reading {
+  Options& options;
+  bool fixed_step_given = false;
 };
 
-// Every flag the program understands, as --help lists them.
-constexpr FlagRow flags[] = {
-    {"--headless", "run without a window, on a fixed clock"},
-    {"--data-dir DIR", "the player's data folder (setting data_dir)"},
-    {"--asset-dir DIR", "the game's data files (setting asset_dir)"},
-    {"--scene NAME", "open the scene NAME first (e.g. levels)"},
-    {"--frames N", "stop after N frames"},
-    {"--seed N", "the random seed (setting seed)"},
-    {"--fixed-step S", "step a fixed clock of S seconds a frame (headless: 1/60)"},
-    {"--settings FILE", "read settings from FILE: key = value lines, # comments"},
-    {"--set KEY=VALUE", "one setting, over the settings file"},
-    {"--script FILE", "play the input lines of FILE"},
-    {"--screenshot-dir DIR", "where screenshot lines write (window only)"},
-    {"--frame-stats FILE", "each frame's times as CSV (window only)"},
-    {"--help", "this text (also -h)"},
-    {"--version", "the program's version"},
+// A flag's effect: "" when its value was taken, else why not.
+using FlagHandler = std::string (*)(Reading& reading, const std::string& value);
+
+std::string read_settings_file(Reading& r, const std::string& path) {
+  engine::Settings& settings = r.options.settings;
+  if (auto err = settings.read_file(path)) return *err;
+  if (auto seed = settings.get("seed"); !seed.empty()) {
+    if (!read_number(seed, settings.seed)) return "setting seed is not a whole number: " + seed;
+  }
+  if (auto dir = settings.get("data_dir"); !dir.empty()) settings.data_dir = dir;
+  return {};
+}
+
+std::string read_frames(Reading& r, const std::string& v) {
+  long frames = 0;
+  if (!read_number(v, frames) || frames < 0) {
+    return "--frames takes a whole number of frames, not " + v;
+  }
+  r.options.frames = frames;
+  return {};
+}
+
+std::string read_seed(Reading& r, const std::string& v) {
+  if (!read_number(v, r.options.settings.seed)) return "--seed takes a whole number, not " + v;
+  return {};
+}
+
+std::string read_fixed_step(Reading& r, const std::string& v) {
+  float step = 0.0f;
+  if (!read_number(v, step) || !(step > 0.0f) || step > 1.0f) {
+    return "--fixed-step takes seconds above 0 and at most 1, not " + v;
+  }
+  r.options.settings.fixed_step = step;
+  r.fixed_step_given = true;
+  return {};
+}
+
+std::string read_setting(Reading& r, const std::string& v) {
+  const auto eq = v.find('=');
+  if (eq == std::string::npos || eq == 0) return "--set takes KEY=VALUE, not " + v;
+  r.options.settings.set(v.substr(0, eq), v.substr(eq + 1));
+  return {};
+}
+
+// A handler that keeps the value in a field of the options.
+template <std::string Options::*field>
+std::string keep(Reading& r, const std::string& v) {
+  r.options.*field = v;
+  return {};
+}
+
+// Every flag the program understands: the parser reads them from this table
+// and --help lists them from it.
+struct FlagRow {
+  std::string_view name;
+  std::string_view alias;     // a short form, or empty
+  std::string_view argument;  // the value's name as --help shows it; empty: no value
+  std::string_view meaning;
+  FlagHandler handler;
+  // Read before every other flag, which then override what it set.
+  bool read_first = false;
 };
+
+const FlagRow flag_rows[] = {
+    {"--headless", "", "", "run without a window, on a fixed clock",
+     [](Reading& r, const std::string&) {
+       r.options.settings.headless = true;
+       return std::string();
+     }},
+    {"--data-dir", "", "DIR", "the player's data folder (setting data_dir)",
+     [](Reading& r, const std::string& v) {
+       r.options.settings.data_dir = v;
+       return std::string();
+     }},
+    {"--asset-dir", "", "DIR", "the game's data files (setting asset_dir)",
+     [](Reading& r, const std::string& v) {
+       r.options.settings.set("asset_dir", v);
+       return std::string();
+     }},
+    {"--scene", "", "NAME", "open the scene NAME first (e.g. levels)", keep<&Options::scene>},
+    {"--frames", "", "N", "stop after N frames", read_frames},
+    {"--seed", "", "N", "the random seed (setting seed)", read_seed},
+    {"--fixed-step", "", "S", "step a fixed clock of S seconds a frame (headless: 1/60)",
+     read_fixed_step},
+    {"--settings", "", "FILE", "read settings from FILE: key = value lines, # comments",
+     read_settings_file, true},
+    {"--set", "", "KEY=VALUE", "one setting, over the settings file", read_setting},
+    {"--script", "", "FILE", "play the input lines of FILE", keep<&Options::script_path>},
+    {"--screenshot-dir", "", "DIR", "where screenshot lines write (window only)",
+     keep<&Options::screenshot_dir>},
+    {"--frame-stats", "", "FILE", "each frame's times as CSV (window only)",
+     keep<&Options::frame_stats_path>},
+    {"--help", "-h", "", "this text (also -h)",
+     [](Reading& r, const std::string&) {
+       r.options.show_help = true;
+       return std::string();
+     }},
+    {"--version", "", "", "the program's version",
+     [](Reading& r, const std::string&) {
+       r.options.show_version = true;
+       return std::string();
+     }},
+};
+
+const FlagRow* find_flag(const std::string& flag) {
+  for (const FlagRow& row : flag_rows) {
+    if (flag == row.name || (!row.alias.empty() && flag == row.alias)) return &row;
+  }
+  return nullptr;
+}
 
 // One row of two columns, the second starting at the same place in every
 // row; a first column too long for it puts the second on the next line.
@@ -47,7 +141,36 @@ void write_row(std::ostringstream& out, std::size_t width, const std::string& le
   out << right << "\n";
 }
 
+// One walk over the arguments, applying the rows that `first` selects; the
+// other flags are only checked and their values stepped over.
+std::string read_flags(const std::vector<std::string>& args, Reading& reading, bool first) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& flag = args[i];
+    const FlagRow* row = find_flag(flag);
+    if (row == nullptr) return "unknown flag " + flag;
+    std::string value;
+    if (!row->argument.empty()) {
+      if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+        return flag + " needs a value";
+      }
+      value = args[++i];
+    }
+    if (row->read_first != first) continue;
+    if (std::string error = row->handler(reading, value); !error.empty()) return error;
+  }
+  return {};
+}
+
 }  // namespace
+
+std::vector<std::string> understood_flags() {
+  std::vector<std::string> names;
+  for (const FlagRow& row : flag_rows) {
+    names.emplace_back(row.name);
+    if (!row.alias.empty()) names.emplace_back(row.alias);
+  }
+  return names;
+}
 
 std::string usage_text() {
   return "usage: cadre-clash [FLAG...]; cadre-clash --help lists the flags and settings\n";
@@ -58,7 +181,11 @@ std::string help_text() {
   out << "usage: cadre-clash [FLAG...]\n"
          "Cadre Clash: buy units, merge equal ones on the board, press fight.\n\n"
          "Flags:\n";
-  for (const FlagRow& row : flags) write_row(out, 22, std::string(row.flag), row.meaning);
+  for (const FlagRow& row : flag_rows) {
+    std::string left(row.name);
+    if (!row.argument.empty()) left += " " + std::string(row.argument);
+    write_row(out, 22, left, row.meaning);
+  }
   out << "\nSettings (--settings FILE or --set KEY=VALUE), each with its default:\n";
   for (const engine::SettingRow& row : engine::settings_table()) {
     write_row(out, 40, std::string(row.key) + " = " + std::string(row.fallback), row.meaning);
@@ -70,101 +197,17 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
   ParseResult result;
   Options& o = result.options;
   o.settings.headless = false;
-  bool fixed_step_given = false;
+  Reading reading{o};
 
   // The settings file first, so that every other flag overrides it.
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--settings") {
-      if (i + 1 >= args.size()) {
-        result.error = "--settings needs a file";
-        return result;
-      }
-      if (auto err = o.settings.read_file(args[i + 1])) {
-        result.error = *err;
-        return result;
-      }
-      if (auto seed = o.settings.get("seed"); !seed.empty()) {
-        if (!read_number(seed, o.settings.seed)) {
-          result.error = "setting seed is not a whole number: " + seed;
-          return result;
-        }
-      }
-      if (auto dir = o.settings.get("data_dir"); !dir.empty()) o.settings.data_dir = dir;
-    }
-  }
+  result.error = read_flags(args, reading, true);
+  if (result.error.empty()) result.error = read_flags(args, reading, false);
+  if (!result.error.empty()) return result;
 
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& flag = args[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
-        result.error = flag + " needs a value";
-        return false;
-      }
-      out = args[++i];
-      return true;
-    };
-    std::string v;
-    if (flag == "--headless") {
-      o.settings.headless = true;
-    } else if (flag == "--help" || flag == "-h") {
-      o.show_help = true;
-    } else if (flag == "--version") {
-      o.show_version = true;
-    } else if (flag == "--settings") {
-      if (!value(v)) return result;  // already read above
-    } else if (flag == "--data-dir") {
-      if (!value(o.settings.data_dir)) return result;
-    } else if (flag == "--asset-dir") {
-      if (!value(v)) return result;
-      o.settings.set("asset_dir", v);
-    } else if (flag == "--scene") {
-      if (!value(o.scene)) return result;
-    } else if (flag == "--script") {
-      if (!value(o.script_path)) return result;
-    } else if (flag == "--screenshot-dir") {
-      if (!value(o.screenshot_dir)) return result;
-    } else if (flag == "--frame-stats") {
-      if (!value(o.frame_stats_path)) return result;
-    } else if (flag == "--frames") {
-      if (!value(v)) return result;
-      long frames = 0;
-      if (!read_number(v, frames) || frames < 0) {
-        result.error = "--frames takes a whole number of frames, not " + v;
-        return result;
-      }
-      o.frames = frames;
-    } else if (flag == "--seed") {
-      if (!value(v)) return result;
-      if (!read_number(v, o.settings.seed)) {
-        result.error = "--seed takes a whole number, not " + v;
-        return result;
-      }
-    } else if (flag == "--fixed-step") {
-      if (!value(v)) return result;
-      float step = 0.0f;
-      if (!read_number(v, step) || !(step > 0.0f) || step > 1.0f) {
-        result.error = "--fixed-step takes seconds above 0 and at most 1, not " + v;
-        return result;
-      }
-      o.settings.fixed_step = step;
-      fixed_step_given = true;
-    } else if (flag == "--set") {
-      if (!value(v)) return result;
-      const auto eq = v.find('=');
-      if (eq == std::string::npos || eq == 0) {
-        result.error = "--set takes KEY=VALUE, not " + v;
-        return result;
-      }
-      o.settings.set(v.substr(0, eq), v.substr(eq + 1));
-    } else {
-      result.error = "unknown flag " + flag;
-      return result;
-    }
-  }
   // The desktop runs on the real clock unless a step is asked for (a scripted
   // window run that must land on the same frames every time); headless runs
   // always step a fixed clock.
-  o.settings.real_clock = !o.settings.headless && !fixed_step_given;
+  o.settings.real_clock = !o.settings.headless && !reading.fixed_step_given;
   // The developer keys are the game's own debugging tools: a player in the
   // window does not get them unless asked for.
   if (o.settings.get("dev_keys").empty())

@@ -28,6 +28,9 @@ struct ParseResult {
 // the other flags override it, whatever their order.
 ParseResult parse_command_line(const std::vector<std::string>& args);
 
+// Every flag parse_command_line understands, short forms included.
+[[nodiscard]] std::vector<std::string> understood_flags();
+
 // One line on how to ask for help, for a command line that was not understood.
 [[nodiscard]] std::string usage_text();
 // What --help prints: every flag in a line, every setting with its default.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/command_line.h"
 #include "platform/settings_table.h"
 #include "support/process.h"
 
@@ -58,12 +59,12 @@ TEST(Help, ListsEveryFlagTheProgramUnderstandsOneALine) {
   for (std::string line; std::getline(lines, line);) {
     if (line.starts_with("  --")) listed.insert(line.substr(2, line.find(' ', 2) - 2));
   }
-  const std::set<std::string> understood =
-      literals_after({"app"}, {"flag == \"--", "args[i] == \"--"}, "abcdefghijklmnopqrstuvwxyz-");
+  std::set<std::string> understood;
+  for (const std::string& flag : app::understood_flags()) {
+    if (flag.starts_with("--")) understood.insert(flag);
+  }
   ASSERT_FALSE(understood.empty());
-  std::set<std::string> understood_flags;
-  for (const std::string& name : understood) understood_flags.insert("--" + name);
-  EXPECT_EQ(listed, understood_flags);
+  EXPECT_EQ(listed, understood);
 }
 
 TEST(Help, ListsEverySettingTheProgramReadsWithItsDefault) {

@@ -1,4 +1,6 @@
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -150,15 +152,20 @@ TEST(SplashScreen, ASecondSplashLoadKeepsTheFirstController) {
 TEST(SplashScreen, ACheckAnsweredAfterThePlayerWentOnLeavesTheLevelAlone) {
   LoopbackServer server;
   serve(server, "{}");
-  StartWorld run(server.url(""));
+  // The check is answered only once the player has gone on, and is given
+  // all the time it needs.
+  StartWorld run(server.url(""),
+                 [](engine::Settings& settings) { settings.set("web.timeout_seconds", "60"); });
   run.world->load_scene(game::splash_scene_name);
   ASSERT_TRUE(run.step_until_ready());
-  server.route("/probe.html", LoopbackServer::slow(300ms, "up"));
+  const auto answer = std::make_shared<std::atomic<bool>>(false);
+  server.route("/probe.html", LoopbackServer::held(answer, "up"));
   run.world->step();
   ASSERT_TRUE(testing_support::click(*run.world, "btn_play"));
   run.world->step();
   ASSERT_EQ(run.world->active_scene_index(), game::level_scene_index);
   const int loads = run.world->scene_loads();
+  *answer = true;
   ASSERT_TRUE(
       testing_support::step_until(*run.world, [] { return engine::log_count("Success") == 1; }));
   run.world->run_frames(3);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,13 +23,16 @@ using testing_support::LoopbackServer;
 // short so failures come quickly.
 class StartWorld {
  public:
-  explicit StartWorld(const std::string& base_url) {
+  // `adjust` may change the settings before the world is made.
+  explicit StartWorld(const std::string& base_url,
+                      const std::function<void(engine::Settings&)>& adjust = {}) {
     auto settings = testing_support::headless_settings(dir.str());
     settings.set("remote.base_url", base_url);
     settings.set("net.probe_timeout_seconds", "1");
     settings.set("web.timeout_seconds", "1");
     settings.set("web.connect_timeout_seconds", "1");
     settings.set("web.max_bytes", "4000");
+    if (adjust) adjust(settings);
     world = std::make_unique<engine::World>(settings);
     game::register_scenes(*world);
     // The flag lives for a run of the application; every test is a new run.

@@ -79,6 +79,13 @@ LoopbackServer::Response LoopbackServer::slow(std::chrono::milliseconds delay, s
   return response;
 }
 
+LoopbackServer::Response LoopbackServer::held(std::shared_ptr<std::atomic<bool>> gate,
+                                              std::string body) {
+  Response response = text(std::move(body));
+  response.gate = std::move(gate);
+  return response;
+}
+
 LoopbackServer::Response LoopbackServer::closed() {
   Response response;
   response.close_without_reply = true;
@@ -248,6 +255,9 @@ void LoopbackServer::serve(int connection) {
   if (response.close_without_reply) return;
   if (response.never_answer) return hold_open(connection);
   pause(response.delay);
+  while (response.gate && !*response.gate && !stopping_) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
   if (stopping_) return;
   std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + reason(response.status) +
                      "\r\nContent-Type: " + response.content_type + "\r\nConnection: close\r\n";

@@ -28,6 +28,9 @@ class LoopbackServer {
     std::string body;
     // Waited before anything is sent (time-out tests).
     std::chrono::milliseconds delay{0};
+    // Set: nothing is sent until the test opens it (an answer that comes
+    // exactly when the test says, whatever the machine's load).
+    std::shared_ptr<std::atomic<bool>> gate;
     // Reads the request and closes the connection without a reply.
     bool close_without_reply = false;
     // Reads the request and never answers; the connection stays open until
@@ -48,6 +51,8 @@ class LoopbackServer {
 
   static Response text(std::string body, int status = 200, std::string content_type = "text/plain");
   static Response slow(std::chrono::milliseconds delay, std::string body = "late");
+  // Answers `body` once `*gate` is true.
+  static Response held(std::shared_ptr<std::atomic<bool>> gate, std::string body = "late");
   static Response closed();
   static Response silent();
   static Response trickled(std::string body, std::chrono::milliseconds interval);
