@@ -273,12 +273,237 @@ std::string open_gl_window(GlWindow& gl, const engine::Settings& settings) {
   return {};
 }
 
+// SDL's video, the window with its GL context, and the renderer on it:
+// opened together, and closed in the right order whichever part failed.
+class Display {
+ public:
+  Display() = default;
+  Display(const Display&) = delete;
+  Display& operator=(const Display&) = delete;
+  ~Display() {
+    gpu.reset();
+    gl.reset();
+    if (sdl_started_) SDL_Quit();
+  }
+
+  // Null, with the reason, when the machine cannot give any part of it.
+  static std::unique_ptr<Display> open(const engine::Settings& settings, std::string& error) {
+    auto display = std::make_unique<Display>();
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+      error = std::string("cannot open a window: ") + SDL_GetError();
+      return nullptr;
+    }
+    display->sdl_started_ = true;
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    // Keep the compositor out of the way of a game that draws every frame.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "1");
+    display->gl = std::make_unique<GlWindow>();
+    if (error = open_gl_window(*display->gl, settings); !error.empty()) return nullptr;
+    render::GpuRenderer::Options gpu_options;
+    gpu_options.multisamples = multisamples(settings);
+    std::string gpu_error;
+    display->gpu = render::GpuRenderer::create(gpu_options, gpu_error);
+    if (display->gpu == nullptr) {
+      error = "cannot draw with this OpenGL ES driver: " + gpu_error;
+      return nullptr;
+    }
+    return display;
+  }
+
+  std::unique_ptr<GlWindow> gl;
+  std::unique_ptr<render::GpuRenderer> gpu;
+
+ private:
+  bool sdl_started_ = false;
+};
+
+// One run of the game in the window: the event pump, the frame and the
+// screenshots of a script.
+class WindowRun {
+ public:
+  WindowRun(const Options& options, const engine::Settings& settings, engine::World& world,
+            Display& display, std::vector<ScriptLine> lines)
+      : options_(options),
+        settings_(settings),
+        world_(world),
+        gl_(*display.gl),
+        gpu_(*display.gpu),
+        builder_(settings.get("font.path", default_font)),
+        player_(std::move(lines)),
+        scripted_(!options.script_path.empty()),
+        // Screenshots show the picture at its own size and still, whatever
+        // the window and a rumble do; with screenshot.whole_window they show
+        // the whole window as it is, bars and all.
+        whole_window_(settings.get_flag("screenshot.whole_window", false)) {
+    world.service<engine::Haptics>().backend = [this](float strength, int ms, bool controllers) {
+      rumble_.pulse(strength, ms, controllers);
+    };
+    world.service<engine::System>().url_backend = open_url_outside;
+    player_.locate_button = game::locate_button;
+    player_.take_screenshot = [this](const std::string& name) { return take_screenshot(name); };
+  }
+
+  // Plays frames until the game, the window, the frame count or the script
+  // ends; the exit code.
+  int play() {
+    engine::Input& input = world_.input();
+    long frames = 0;
+    for (;;) {
+      pump_events();
+      if (world_.quit_requested()) break;
+      if (options_.frames && frames >= *options_.frames) break;
+      if (scripted_ && !options_.frames && player_.finished() && input.idle()) break;
+      if (!focused_) {
+        SDL_Delay(50);
+        continue;
+      }
+      if (auto err = player_.before_frame(world_)) {
+        std::cerr << "cadre-clash: " << *err << "\n";
+        return 3;
+      }
+      frame();
+      ++frames;
+    }
+    return 0;
+  }
+
+  [[nodiscard]] const FrameStats& stats() const { return stats_; }
+
+ private:
+  // The window's pointer as a point of the picture, across the bars.
+  glm::vec2 to_picture(float x, float y) const {
+    return render::picture_point({x, y}, gl_.size(), gl_.drawable(), picture_);
+  }
+
+  void pump_events() {
+    engine::Input& input = world_.input();
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) {
+      switch (e.type) {
+        case SDL_QUIT:
+          world_.request_quit();
+          break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            focused_ = true;
+            seen_focus_ = true;
+          } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && seen_focus_ && !scripted_) {
+            focused_ = false;
+            world_.checkpoint_store();
+          }
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+          if (e.button.button == SDL_BUTTON_LEFT && !scripted_) {
+            input.feed_press(
+                to_picture(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+          }
+          break;
+        case SDL_MOUSEMOTION:
+          if (!scripted_) {
+            input.feed_move(
+                to_picture(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+          }
+          break;
+        case SDL_MOUSEBUTTONUP:
+          if (e.button.button == SDL_BUTTON_LEFT && !scripted_) input.feed_release();
+          break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+          if (!scripted_ && e.tfinger.fingerId == 0) {
+            const glm::vec2 window_size(gl_.size());
+            const glm::vec2 p =
+                to_picture(e.tfinger.x * window_size.x, e.tfinger.y * window_size.y);
+            if (e.type == SDL_FINGERDOWN) input.feed_press(p);
+            if (e.type == SDL_FINGERMOTION) input.feed_move(p);
+            if (e.type == SDL_FINGERUP) input.feed_release();
+          }
+          break;
+        case SDL_KEYDOWN:
+          if (e.key.repeat == 0) {
+            if (auto key = key_of(e.key.keysym.sym)) input.feed_key(*key);
+          }
+          break;
+        case SDL_CONTROLLERDEVICEADDED:
+          rumble_.open(e.cdevice.which);
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+  // One frame: the world's steps, then its picture on screen.
+  void frame() {
+    // On the fixed clock a frame may take far less than its step; one with a
+    // request or a decode in flight waits up to its step for it, as headless.
+    if (!settings_.real_clock) {
+      world_.service<engine::Web>().wait_for_progress(settings_.fixed_step);
+      world_.service<engine::Pictures>().wait_for_progress(settings_.fixed_step);
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    step_frame(world_);
+    const auto t1 = std::chrono::steady_clock::now();
+    const glm::ivec2 drawable = gl_.drawable();
+    render::Viewport viewport = render::letterbox(drawable, picture_);
+    const float scale = viewport.scale(picture_);
+    builder_.build(world_, frame_, scale);
+    const auto t2 = std::chrono::steady_clock::now();
+    const SDL_Point shake = rumble_.offset();
+    viewport.x += static_cast<int>(static_cast<float>(shake.x) * scale);
+    viewport.y -= static_cast<int>(static_cast<float>(shake.y) * scale);
+    gpu_.draw(frame_, builder_.text(), viewport, drawable);
+    // GL may only queue the drawing; the time counts it handed over.
+    glFlush();
+    const auto t3 = std::chrono::steady_clock::now();
+    SDL_GL_SwapWindow(gl_.window);
+    const auto t4 = std::chrono::steady_clock::now();
+    using ms = std::chrono::duration<double, std::milli>;
+    stats_.add({ms(t1 - t0).count(), ms(t2 - t1).count(), ms(t3 - t2).count(), ms(t4 - t3).count(),
+                gpu_.last_draw_calls(), world_.active_scene_index(),
+                ms(t4.time_since_epoch()).count()});
+  }
+
+  bool take_screenshot(const std::string& name) {
+    if (options_.screenshot_dir.empty()) return false;
+    const std::string path =
+        (std::filesystem::path(options_.screenshot_dir) / (name + ".png")).string();
+    std::vector<std::uint8_t> rgba;
+    if (whole_window_) {
+      const glm::ivec2 drawable = gl_.drawable();
+      const render::Viewport viewport = render::letterbox(drawable, picture_);
+      builder_.build(world_, frame_, viewport.scale(picture_));
+      gpu_.draw(frame_, builder_.text(), viewport, drawable);
+      return gpu_.read_picture({0, 0, drawable.x, drawable.y}, rgba) &&
+             render::save_png(path, drawable.x, drawable.y, rgba);
+    }
+    builder_.build(world_, frame_, 1.0f);
+    return gpu_.draw_picture(frame_, builder_.text(), {game_width, game_height}, rgba) &&
+           render::save_png(path, game_width, game_height, rgba);
+  }
+
+  const Options& options_;
+  const engine::Settings& settings_;
+  engine::World& world_;
+  GlWindow& gl_;
+  render::GpuRenderer& gpu_;
+  Rumble rumble_;
+  render::FrameBuilder builder_;
+  render::Frame frame_;
+  ScriptPlayer player_;
+  FrameStats stats_;
+  const glm::vec2 picture_{game_width, game_height};
+  const bool scripted_;
+  const bool whole_window_;
+  bool focused_ = true;
+  bool seen_focus_ = false;
+};
+
 }  // namespace
 
 int run_desktop(const Options& options) {
   std::vector<ScriptLine> lines;
   if (!read_script_lines(options, lines)) return 2;
-  const bool scripted = !options.script_path.empty();
   if (!options.screenshot_dir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(options.screenshot_dir, ec);
@@ -287,195 +512,38 @@ int run_desktop(const Options& options) {
   engine::Settings settings = options.settings;
   settings.screen_width = game_width;
   settings.screen_height = game_height;
+  // Declared first so it closes last: the world (its sounds among it) goes
+  // before the window and SDL.
+  std::unique_ptr<Display> display;
   // The saved game is opened before any window: a second copy of the game, or
   // a save another program holds, stops here with its message.
-  std::optional<engine::World> world_slot(std::in_place, settings);
-  if (std::string message; const int code = open_saved_game(*world_slot, message)) {
+  engine::World world(settings);
+  if (std::string message; const int code = open_saved_game(world, message)) {
     std::cerr << "cadre-clash: " << message << "\n";
     show_error_window(message);
     return code;
   }
-
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
-    std::cerr << "cadre-clash: cannot open a window: " << SDL_GetError() << "\n";
-    return 4;
-  }
-  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-  // Keep the compositor out of the way of a game that draws every frame.
-  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "1");
-  auto gl = std::make_unique<GlWindow>();
-  if (const std::string error = open_gl_window(*gl, options.settings); !error.empty()) {
+  std::string error;
+  display = Display::open(settings, error);
+  if (display == nullptr) {
     std::cerr << "cadre-clash: " << error << "\n";
-    gl.reset();
-    SDL_Quit();
-    return 4;
-  }
-  render::GpuRenderer::Options gpu_options;
-  gpu_options.multisamples = multisamples(options.settings);
-  std::string gpu_error;
-  std::unique_ptr<render::GpuRenderer> gpu = render::GpuRenderer::create(gpu_options, gpu_error);
-  if (gpu == nullptr) {
-    std::cerr << "cadre-clash: cannot draw with this OpenGL ES driver: " << gpu_error << "\n";
-    gl.reset();
-    SDL_Quit();
     return 4;
   }
 
+  WindowRun run(options, settings, world, *display, std::move(lines));
+  game::register_scenes(world);
   int exit_code = 0;
-  {
-    engine::World& world = *world_slot;
-    Rumble rumble;
-    world.service<engine::Haptics>().backend = [&rumble](float strength, int ms, bool controllers) {
-      rumble.pulse(strength, ms, controllers);
-    };
-    world.service<engine::System>().url_backend = open_url_outside;
-    game::register_scenes(world);
-    if (std::string message; (exit_code = load_first_scene(world, options, message)) != 0) {
-      std::cerr << "cadre-clash: " << message << "\n";
-    }
-
-    const glm::vec2 picture(game_width, game_height);
-    render::FrameBuilder builder(settings.get("font.path", default_font));
-    render::Frame frame;
-    ScriptPlayer player(std::move(lines));
-    player.locate_button = game::locate_button;
-    // Screenshots show the picture at its own size and still, whatever the
-    // window and a rumble do; with screenshot.whole_window they show the
-    // whole window as it is, bars and all.
-    const bool whole_window = settings.get_flag("screenshot.whole_window", false);
-    player.take_screenshot = [&](const std::string& name) {
-      if (options.screenshot_dir.empty()) return false;
-      const std::string path =
-          (std::filesystem::path(options.screenshot_dir) / (name + ".png")).string();
-      std::vector<std::uint8_t> rgba;
-      if (whole_window) {
-        const glm::ivec2 drawable = gl->drawable();
-        const render::Viewport viewport = render::letterbox(drawable, picture);
-        builder.build(world, frame, viewport.scale(picture));
-        gpu->draw(frame, builder.text(), viewport, drawable);
-        return gpu->read_picture({0, 0, drawable.x, drawable.y}, rgba) &&
-               render::save_png(path, drawable.x, drawable.y, rgba);
-      }
-      builder.build(world, frame, 1.0f);
-      return gpu->draw_picture(frame, builder.text(), {game_width, game_height}, rgba) &&
-             render::save_png(path, game_width, game_height, rgba);
-    };
-    // The window's pointer as a point of the picture, across the bars.
-    auto to_picture = [&](float x, float y) {
-      return render::picture_point({x, y}, gl->size(), gl->drawable(), picture);
-    };
-    FrameStats stats;
-    bool focused = true;
-    bool seen_focus = false;
-    long frames = 0;
-    engine::Input& input = world.input();
-    while (exit_code == 0) {
-      SDL_Event e;
-      while (SDL_PollEvent(&e) != 0) {
-        switch (e.type) {
-          case SDL_QUIT:
-            world.request_quit();
-            break;
-          case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-              focused = true;
-              seen_focus = true;
-            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && seen_focus && !scripted) {
-              focused = false;
-              world.checkpoint_store();
-            }
-            break;
-          case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT && !scripted) {
-              input.feed_press(
-                  to_picture(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
-            }
-            break;
-          case SDL_MOUSEMOTION:
-            if (!scripted) {
-              input.feed_move(
-                  to_picture(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
-            }
-            break;
-          case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT && !scripted) input.feed_release();
-            break;
-          case SDL_FINGERDOWN:
-          case SDL_FINGERMOTION:
-          case SDL_FINGERUP:
-            if (!scripted && e.tfinger.fingerId == 0) {
-              const glm::vec2 window_size(gl->size());
-              const glm::vec2 p =
-                  to_picture(e.tfinger.x * window_size.x, e.tfinger.y * window_size.y);
-              if (e.type == SDL_FINGERDOWN) input.feed_press(p);
-              if (e.type == SDL_FINGERMOTION) input.feed_move(p);
-              if (e.type == SDL_FINGERUP) input.feed_release();
-            }
-            break;
-          case SDL_KEYDOWN:
-            if (e.key.repeat == 0) {
-              if (auto key = key_of(e.key.keysym.sym)) input.feed_key(*key);
-            }
-            break;
-          case SDL_CONTROLLERDEVICEADDED:
-            rumble.open(e.cdevice.which);
-            break;
-          default:
-            break;
-        }
-      }
-      if (world.quit_requested()) break;
-      if (options.frames && frames >= *options.frames) break;
-      if (scripted && !options.frames && player.finished() && input.idle()) break;
-      if (!focused) {
-        SDL_Delay(50);
-        continue;
-      }
-      if (auto err = player.before_frame(world)) {
-        std::cerr << "cadre-clash: " << *err << "\n";
-        exit_code = 3;
-        break;
-      }
-      // On the fixed clock a frame may take far less than its step; one with a
-      // request or a decode in flight waits up to its step for it, as headless.
-      if (!settings.real_clock) {
-        world.service<engine::Web>().wait_for_progress(settings.fixed_step);
-        world.service<engine::Pictures>().wait_for_progress(settings.fixed_step);
-      }
-      const auto t0 = std::chrono::steady_clock::now();
-      step_frame(world);
-      const auto t1 = std::chrono::steady_clock::now();
-      const glm::ivec2 drawable = gl->drawable();
-      render::Viewport viewport = render::letterbox(drawable, picture);
-      const float scale = viewport.scale(picture);
-      builder.build(world, frame, scale);
-      const auto t2 = std::chrono::steady_clock::now();
-      const SDL_Point shake = rumble.offset();
-      viewport.x += static_cast<int>(static_cast<float>(shake.x) * scale);
-      viewport.y -= static_cast<int>(static_cast<float>(shake.y) * scale);
-      gpu->draw(frame, builder.text(), viewport, drawable);
-      // GL may only queue the drawing; the time counts it handed over.
-      glFlush();
-      const auto t3 = std::chrono::steady_clock::now();
-      SDL_GL_SwapWindow(gl->window);
-      const auto t4 = std::chrono::steady_clock::now();
-      ++frames;
-      using ms = std::chrono::duration<double, std::milli>;
-      stats.add({ms(t1 - t0).count(), ms(t2 - t1).count(), ms(t3 - t2).count(), ms(t4 - t3).count(),
-                 gpu->last_draw_calls(), world.active_scene_index(),
-                 ms(t4.time_since_epoch()).count()});
-    }
-    world.shutdown();
-    if (!options.frame_stats_path.empty() && !stats.write(options.frame_stats_path)) {
-      std::cerr << "cadre-clash: cannot write the frame times to " << options.frame_stats_path
-                << "\n";
-      if (exit_code == 0) exit_code = 5;
-    }
+  if (std::string message; (exit_code = load_first_scene(world, options, message)) != 0) {
+    std::cerr << "cadre-clash: " << message << "\n";
+  } else {
+    exit_code = run.play();
   }
-  world_slot.reset();
-  gpu.reset();
-  gl.reset();
-  SDL_Quit();
+  world.shutdown();
+  if (!options.frame_stats_path.empty() && !run.stats().write(options.frame_stats_path)) {
+    std::cerr << "cadre-clash: cannot write the frame times to " << options.frame_stats_path
+              << "\n";
+    if (exit_code == 0) exit_code = 5;
+  }
   return exit_code;
 }
 
