@@ -19,6 +19,8 @@ constexpr SettingRow rows[] = {
     {"render.msaa", "4, 0 on a CPU rasteriser", "multisampling of the window's picture"},
     {"render.vsync", "1", "whether the window waits for the display's refresh"},
     {"screenshot.whole_window", "0", "whether screenshots show the whole window, bars and all"},
+    {"nav.fast_path", "1",
+     "whether a chaser's re-aim takes shortcuts that give Detour's own answers (0: asks Detour)"},
     {"prefs.open_retry_seconds", "5", "how long a store held by another run is tried again"},
     {"remote.base_url", "http://127.0.0.1:8765", "the content server of every address"},
     {"remote.config_url", "/config.json on remote.base_url", "the remote configuration"},
