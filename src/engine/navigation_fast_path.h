@@ -10,7 +10,8 @@
 //
 // It relies on these internals of Detour (the library's own code, not its
 // documented interface), on a single-tile mesh of one layer as built by
-// build_navmesh():
+// build_navmesh(), whose tile's polygons, vertices and detail meshes it reads
+// directly (polygon references decoded, unchecked):
 // - findNearestPoly() scores a polygon by the squared distance to its closest
 //   point, or, for a point over it, by the squared height above it less the
 //   tile's walkableClimb (0 within the climb), and keeps the first smallest
@@ -47,9 +48,9 @@ class Navigation::FastPath {
 
   // What a wide findNearestPoly() within `extents` gives, when it can be
   // proved cheaply: in the polygon walked to (`hint`, the crowd's own target
-  // polygon on this mesh, or 0) using the room `known` measured there before
-  // (kept up to date), or in a narrow column round the point. 0 when it
-  // cannot: ask the wide search.
+  // polygon on this mesh, so a valid one, or 0) using the room `known`
+  // measured there before (kept up to date), or in a narrow column round the
+  // point. 0 when it cannot: ask the wide search.
   [[nodiscard]] dtPolyRef nearest(glm::vec3 point, glm::vec3 extents, glm::vec3& on_mesh,
                                   dtPolyRef hint, NavAgent::MeasuredRoom* known) const;
 
