@@ -59,6 +59,79 @@ void Navigation::FastPath::clear() {
   flat_heights_.clear();
 }
 
+// The point of a polygon under (or over) a point, as closestPointOnPoly()
+// gives it for a point over the polygon; false when the point is not over it.
+// For a flat polygon the point is taken to be over it, which only
+// clear_of_edges() proves.
+inline bool Navigation::FastPath::under_point(dtPolyRef ref, glm::vec3 point, float* found) const {
+  if (const float height = flat_height(ref); !std::isnan(height)) {
+    found[0] = point.x;
+    found[1] = height;
+    found[2] = point.z;
+    return true;
+  }
+  bool over = false;
+  return dtStatusSucceed(query_->closestPointOnPoly(ref, glm::value_ptr(point), found, &over)) &&
+         over;
+}
+
+// The height of a ground polygon whose corners and detail points all stand
+// at one height, bit for bit; NaN for any other.
+inline float Navigation::FastPath::flat_height(dtPolyRef ref) const {
+  const unsigned int tile = mesh_->decodePolyIdTile(ref);
+  const unsigned int index = mesh_->decodePolyIdPoly(ref);
+  if (tile != 0 || index >= flat_heights_.size()) return std::numeric_limits<float>::quiet_NaN();
+  return flat_heights_[index];
+}
+
+// How far (squared, across) a point inside a polygon's outline is from its
+// nearest edge; 0 outside it or on or near an edge.
+inline float Navigation::FastPath::room_inside(dtPolyRef ref, glm::vec3 point) const {
+  const dtMeshTile* tile = nullptr;
+  const dtPoly* poly = nullptr;
+  mesh_->getTileAndPolyByRefUnsafe(ref, &tile, &poly);
+  if (poly->getType() != DT_POLYTYPE_GROUND) return 0.0f;
+  float verts[DT_VERTS_PER_POLYGON * 3];
+  float edge_distance[DT_VERTS_PER_POLYGON];
+  float edge_t[DT_VERTS_PER_POLYGON];
+  const int count = poly->vertCount;
+  for (int i = 0; i < count; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+  if (!dtDistancePtPolyEdgesSqr(glm::value_ptr(point), verts, count, edge_distance, edge_t)) {
+    return 0.0f;
+  }
+  constexpr float margin = 1e-3f;
+  const float nearest_edge = *std::min_element(edge_distance, edge_distance + count);
+  return nearest_edge > margin * margin ? nearest_edge : 0.0f;
+}
+
+// Whether a point over a polygon is further than sqrt(scored) across from
+// all its edges. A room measured in the same polygon around a point near
+// this one answers first: the disc clear of the edges there, shrunk by the
+// way the point moved (and a little more than the rounding of either
+// measure), is still clear of them. Otherwise the room is measured here.
+inline bool Navigation::FastPath::clear_of_edges(dtPolyRef ref, glm::vec3 point, float scored,
+                                                 NavAgent::MeasuredRoom* known) const {
+  constexpr float slack = 2e-3f;
+  if (known != nullptr && known->polygon == ref && known->across > 0.0f) {
+    const float left = known->across - horizontal_distance(point, known->around) - slack;
+    if (left > slack && scored < left * left) return true;
+  }
+  const float room = room_inside(ref, point);
+  if (known != nullptr) *known = {known->mesh, ref, point, std::sqrt(room)};
+  return scored < room;
+}
+
+// Detour's own score of a polygon for a nearest-polygon search.
+inline float Navigation::FastPath::score(dtPolyRef ref, glm::vec3 point, const float* found,
+                                         bool over) const {
+  if (!over) return dtVdistSqr(glm::value_ptr(point), found);
+  const dtMeshTile* tile = nullptr;
+  const dtPoly* poly = nullptr;
+  mesh_->getTileAndPolyByRefUnsafe(ref, &tile, &poly);
+  const float d = std::abs(point.y - found[1]) - tile->header->walkableClimb;
+  return d > 0.0f ? d * d : 0.0f;
+}
+
 dtPolyRef Navigation::FastPath::nearest(glm::vec3 point, glm::vec3 extents, glm::vec3& on_mesh,
                                         dtPolyRef hint, NavAgent::MeasuredRoom* known) const {
   if (query_ == nullptr) return 0;
@@ -95,79 +168,6 @@ dtPolyRef Navigation::FastPath::nearest(glm::vec3 point, glm::vec3 extents, glm:
     half = std::sqrt(scored) * 1.001f + 1e-3f;
   }
   return 0;
-}
-
-// The point of a polygon under (or over) a point, as closestPointOnPoly()
-// gives it for a point over the polygon; false when the point is not over it.
-// For a flat polygon the point is taken to be over it, which only
-// clear_of_edges() proves.
-bool Navigation::FastPath::under_point(dtPolyRef ref, glm::vec3 point, float* found) const {
-  if (const float height = flat_height(ref); !std::isnan(height)) {
-    found[0] = point.x;
-    found[1] = height;
-    found[2] = point.z;
-    return true;
-  }
-  bool over = false;
-  return dtStatusSucceed(query_->closestPointOnPoly(ref, glm::value_ptr(point), found, &over)) &&
-         over;
-}
-
-// The height of a ground polygon whose corners and detail points all stand
-// at one height, bit for bit; NaN for any other.
-float Navigation::FastPath::flat_height(dtPolyRef ref) const {
-  const unsigned int tile = mesh_->decodePolyIdTile(ref);
-  const unsigned int index = mesh_->decodePolyIdPoly(ref);
-  if (tile != 0 || index >= flat_heights_.size()) return std::numeric_limits<float>::quiet_NaN();
-  return flat_heights_[index];
-}
-
-// How far (squared, across) a point inside a polygon's outline is from its
-// nearest edge; 0 outside it or on or near an edge.
-float Navigation::FastPath::room_inside(dtPolyRef ref, glm::vec3 point) const {
-  const dtMeshTile* tile = nullptr;
-  const dtPoly* poly = nullptr;
-  mesh_->getTileAndPolyByRefUnsafe(ref, &tile, &poly);
-  if (poly->getType() != DT_POLYTYPE_GROUND) return 0.0f;
-  float verts[DT_VERTS_PER_POLYGON * 3];
-  float edge_distance[DT_VERTS_PER_POLYGON];
-  float edge_t[DT_VERTS_PER_POLYGON];
-  const int count = poly->vertCount;
-  for (int i = 0; i < count; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
-  if (!dtDistancePtPolyEdgesSqr(glm::value_ptr(point), verts, count, edge_distance, edge_t)) {
-    return 0.0f;
-  }
-  constexpr float margin = 1e-3f;
-  const float nearest_edge = *std::min_element(edge_distance, edge_distance + count);
-  return nearest_edge > margin * margin ? nearest_edge : 0.0f;
-}
-
-// Whether a point over a polygon is further than sqrt(scored) across from
-// all its edges. A room measured in the same polygon around a point near
-// this one answers first: the disc clear of the edges there, shrunk by the
-// way the point moved (and a little more than the rounding of either
-// measure), is still clear of them. Otherwise the room is measured here.
-bool Navigation::FastPath::clear_of_edges(dtPolyRef ref, glm::vec3 point, float scored,
-                                          NavAgent::MeasuredRoom* known) const {
-  constexpr float slack = 2e-3f;
-  if (known != nullptr && known->polygon == ref && known->across > 0.0f) {
-    const float left = known->across - horizontal_distance(point, known->around) - slack;
-    if (left > slack && scored < left * left) return true;
-  }
-  const float room = room_inside(ref, point);
-  if (known != nullptr) *known = {known->mesh, ref, point, std::sqrt(room)};
-  return scored < room;
-}
-
-// Detour's own score of a polygon for a nearest-polygon search.
-float Navigation::FastPath::score(dtPolyRef ref, glm::vec3 point, const float* found,
-                                  bool over) const {
-  if (!over) return dtVdistSqr(glm::value_ptr(point), found);
-  const dtMeshTile* tile = nullptr;
-  const dtPoly* poly = nullptr;
-  mesh_->getTileAndPolyByRefUnsafe(ref, &tile, &poly);
-  const float d = std::abs(point.y - found[1]) - tile->header->walkableClimb;
-  return d > 0.0f ? d * d : 0.0f;
 }
 
 }  // namespace engine

@@ -55,6 +55,7 @@ class Navigation::FastPath {
                                   dtPolyRef hint, NavAgent::MeasuredRoom* known) const;
 
  private:
+  // Inline in the source: a chase runs them every frame for every chaser.
   [[nodiscard]] bool under_point(dtPolyRef ref, glm::vec3 point, float* found) const;
   [[nodiscard]] float flat_height(dtPolyRef ref) const;
   [[nodiscard]] float room_inside(dtPolyRef ref, glm::vec3 point) const;
