@@ -14,6 +14,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/navigation_fast_path.h"
 #include "engine/navmesh_builder.h"
 #include "platform/log.h"
 #include "platform/world.h"
@@ -35,9 +36,6 @@ constexpr float follow_range = 2.0f;
 constexpr float moved_by_others = 1e-3f;
 // Below this speed a unit keeps its facing (neighbours nudging it).
 constexpr float turning_speed = 0.1f;
-// A destination is first looked for this close (half width) around the point:
-// a chased unit stands on the mesh, so the wide search is rarely needed.
-constexpr float near_search = 0.25f;
 
 struct QueryDeleter {
   void operator()(dtNavMeshQuery* query) const { dtFreeNavMeshQuery(query); }
@@ -62,8 +60,8 @@ struct Navigation::Impl {
   std::unique_ptr<dtCrowd, CrowdDeleter> crowd;
   dtQueryFilter filter;
   int polygons = 0;
-  // By polygon of the mesh's tile: see flat_height().
-  std::vector<float> flat_heights;
+  bool fast_path = true;
+  FastPath fast;
 
   Impl() {
     filter.setIncludeFlags(walkable_polygon_flag);
@@ -81,149 +79,41 @@ struct Navigation::Impl {
     return ref;
   }
 
-  // The same answer as nearest() with wide extents, found in a narrow column
-  // around the point when it lies there. Detour scores every polygon by a
-  // distance d and keeps the first smallest, in an order the query box does
-  // not change; any polygon outside a column of half width w (the same
-  // height) scores more than w squared, so a polygon inside it that scores
-  // less is what the wide search finds too.
+  // What nearest() gives, proved cheaply by the fast path where it can.
   [[nodiscard]] dtPolyRef nearest_wide(glm::vec3 point, glm::vec3 extents, glm::vec3& on_mesh,
                                        dtPolyRef hint = 0,
                                        NavAgent::MeasuredRoom* known = nullptr) const {
-    // Over the polygon walked to (the crowd's own target polygon on this
-    // mesh, so a valid one), clear of its edges and within the search's
-    // height: no other polygon of a one-layer mesh comes closer across than
-    // those edges, so none scores less than the room to them squared, and
-    // the polygon walked to is the answer when it scores less than that.
-    if (hint != 0) {
-      float found[3];
-      if (under_point(hint, point, found) && std::abs(point.y - found[1]) < extents.y &&
-          clear_of_edges(hint, point, score(hint, point, found, true), known)) {
-        on_mesh = vec(found);
-        return hint;
-      }
-    }
-    // A narrow column first; a polygon found there that scores more than the
-    // column proves (a point held above the ground, a unit's raised model)
-    // is proved in a second column just wider than its score.
-    float half = near_search;
-    for (int pass = 0; pass < 2 && half < extents.x && half < extents.z; ++pass) {
-      const glm::vec3 column(half, extents.y, half);
-      dtPolyRef ref = 0;
-      float found[3] = {point.x, point.y, point.z};
-      bool over = false;
-      if (dtStatusFailed(query->findNearestPoly(glm::value_ptr(point), glm::value_ptr(column),
-                                                &filter, &ref, found, &over)) ||
-          ref == 0) {
-        break;
-      }
-      const float scored = score(ref, point, found, over);
-      if (scored < half * half) {
-        on_mesh = vec(found);
+    if (fast_path) {
+      if (const dtPolyRef ref = fast.nearest(point, extents, on_mesh, hint, known); ref != 0) {
         return ref;
       }
-      half = std::sqrt(scored) * 1.001f + 1e-3f;
     }
     return nearest(point, extents, on_mesh);
   }
 
-  // How far (squared, across) a point inside a polygon's outline is from its
-  // nearest edge; 0 outside it or on or near an edge.
-  [[nodiscard]] float room_inside(dtPolyRef ref, glm::vec3 point) const {
-    const dtMeshTile* tile = nullptr;
-    const dtPoly* poly = nullptr;
-    mesh->getTileAndPolyByRefUnsafe(ref, &tile, &poly);
-    if (poly->getType() != DT_POLYTYPE_GROUND) return 0.0f;
-    float verts[DT_VERTS_PER_POLYGON * 3];
-    float edge_distance[DT_VERTS_PER_POLYGON];
-    float edge_t[DT_VERTS_PER_POLYGON];
-    const int count = poly->vertCount;
-    for (int i = 0; i < count; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
-    if (!dtDistancePtPolyEdgesSqr(glm::value_ptr(point), verts, count, edge_distance, edge_t)) {
-      return 0.0f;
+  // Where a point an agent is sent to lies on the mesh of build `build`; 0
+  // when too far from it. With the fast path, the same point asked again on
+  // the same mesh lies where it lay, and a point near the last one is looked
+  // for in the polygon walked to.
+  [[nodiscard]] dtPolyRef destination(NavAgent& agent, glm::vec3 point, glm::vec3 extents,
+                                      std::uint64_t build, glm::vec3& on_mesh) const {
+    if (!fast_path) return nearest(point, extents, on_mesh);
+    if (agent.asked_mesh_ == build && std::memcmp(&point, &agent.asked_, sizeof point) == 0) {
+      on_mesh = agent.asked_on_mesh_;
+      return static_cast<dtPolyRef>(agent.asked_ref_);
     }
-    constexpr float margin = 1e-3f;
-    const float nearest_edge = *std::min_element(edge_distance, edge_distance + count);
-    return nearest_edge > margin * margin ? nearest_edge : 0.0f;
-  }
-
-  // The point of a polygon under (or over) a point, as Detour's
-  // closestPointOnPoly() gives it for a point over the polygon; false when
-  // the point is not over it. For a flat polygon the point is taken to be
-  // over it, which only clear_of_edges() proves.
-  bool under_point(dtPolyRef ref, glm::vec3 point, float* found) const {
-    if (const float height = flat_height(ref); !std::isnan(height)) {
-      found[0] = point.x;
-      found[1] = height;
-      found[2] = point.z;
-      return true;
+    const dtCrowdAgent* walking = crowd->getAgent(agent.crowd_index_);
+    const dtPolyRef hint =
+        agent.has_destination_ && walking != nullptr && walking->active ? walking->targetRef : 0;
+    if (agent.room_.mesh != build) agent.room_ = {build, 0, glm::vec3(0.0f), 0.0f};
+    const dtPolyRef ref = nearest_wide(point, extents, on_mesh, hint, &agent.room_);
+    if (ref != 0) {
+      agent.asked_mesh_ = build;
+      agent.asked_ = point;
+      agent.asked_ref_ = ref;
+      agent.asked_on_mesh_ = on_mesh;
     }
-    bool over = false;
-    return dtStatusSucceed(query->closestPointOnPoly(ref, glm::value_ptr(point), found, &over)) &&
-           over;
-  }
-
-  // The height of a ground polygon whose corners and detail points all stand
-  // at one height, bit for bit; NaN for any other. Inside such a polygon
-  // Detour's height is a corner's height plus differences of zero between
-  // heights, weighted: that height again (but for -0, which is left out).
-  [[nodiscard]] float flat_height(dtPolyRef ref) const {
-    const unsigned int tile = mesh->decodePolyIdTile(ref);
-    const unsigned int index = mesh->decodePolyIdPoly(ref);
-    if (tile != 0 || index >= flat_heights.size()) return std::numeric_limits<float>::quiet_NaN();
-    return flat_heights[index];
-  }
-
-  void find_flat_polygons() {
-    flat_heights.clear();
-    const dtNavMesh& built = *mesh;
-    const dtMeshTile* tile = built.getTile(0);
-    if (tile == nullptr || tile->header == nullptr) return;
-    constexpr float not_flat = std::numeric_limits<float>::quiet_NaN();
-    flat_heights.assign(static_cast<std::size_t>(tile->header->polyCount), not_flat);
-    for (int i = 0; i < tile->header->polyCount; ++i) {
-      const dtPoly& poly = tile->polys[i];
-      if (poly.getType() != DT_POLYTYPE_GROUND || poly.vertCount == 0) continue;
-      const float height = tile->verts[poly.verts[0] * 3 + 1];
-      if (!std::isfinite(height) || (height == 0.0f && std::signbit(height))) continue;
-      const auto same = [height](float y) { return std::memcmp(&y, &height, sizeof y) == 0; };
-      bool flat = true;
-      for (int v = 0; v < poly.vertCount && flat; ++v) {
-        flat = same(tile->verts[poly.verts[v] * 3 + 1]);
-      }
-      const dtPolyDetail& detail = tile->detailMeshes[i];
-      for (unsigned int v = 0; v < detail.vertCount && flat; ++v) {
-        flat = same(tile->detailVerts[(detail.vertBase + v) * 3 + 1]);
-      }
-      if (flat) flat_heights[static_cast<std::size_t>(i)] = height;
-    }
-  }
-
-  // Whether a point over a polygon is further than sqrt(scored) across from
-  // all its edges. A room measured in the same polygon around a point near
-  // this one answers first: the disc clear of the edges there, shrunk by the
-  // way the point moved (and a little more than the rounding of either
-  // measure), is still clear of them. Otherwise the room is measured here.
-  [[nodiscard]] bool clear_of_edges(dtPolyRef ref, glm::vec3 point, float scored,
-                                    NavAgent::MeasuredRoom* known) const {
-    constexpr float slack = 2e-3f;
-    if (known != nullptr && known->polygon == ref && known->across > 0.0f) {
-      const float left = known->across - horizontal_distance(point, known->around) - slack;
-      if (left > slack && scored < left * left) return true;
-    }
-    const float room = room_inside(ref, point);
-    if (known != nullptr) *known = {known->mesh, ref, point, std::sqrt(room)};
-    return scored < room;
-  }
-
-  // Detour's own score of a polygon for a nearest-polygon search.
-  [[nodiscard]] float score(dtPolyRef ref, glm::vec3 point, const float* found, bool over) const {
-    if (!over) return dtVdistSqr(glm::value_ptr(point), found);
-    const dtMeshTile* tile = nullptr;
-    const dtPoly* poly = nullptr;
-    mesh->getTileAndPolyByRefUnsafe(ref, &tile, &poly);
-    const float d = std::abs(point.y - found[1]) - tile->header->walkableClimb;
-    return d > 0.0f ? d * d : 0.0f;
+    return ref;
   }
 
   // Length of the straight-line walk through a corridor of polygons.
@@ -333,7 +223,9 @@ glm::vec3 NavAgent::velocity() const {
 
 // --- Navigation --------------------------------------------------------------
 
-Navigation::Navigation(World& world) : Service(world), impl_(std::make_unique<Impl>()) {}
+Navigation::Navigation(World& world) : Service(world), impl_(std::make_unique<Impl>()) {
+  impl_->fast_path = world.settings().get_flag("nav.fast_path", true);
+}
 
 Navigation::~Navigation() {
   // Objects may outlive the service while the world tears down.
@@ -432,7 +324,7 @@ bool Navigation::install(const WalkableGround& ground, Source source) {
   const dtNavMesh& built = *impl_->mesh;
   const dtMeshTile* tile = built.getTile(0);
   impl_->polygons = (tile != nullptr && tile->header != nullptr) ? tile->header->polyCount : 0;
-  impl_->find_flat_polygons();
+  if (impl_->fast_path) impl_->fast.install(*impl_->mesh, *impl_->query, impl_->filter);
   source_ = source;
   no_mesh_logged_ = false;
   ++stamp_;
@@ -449,7 +341,7 @@ void Navigation::clear() {
   impl_->query.reset();
   impl_->mesh.reset();
   impl_->polygons = 0;
-  impl_->flat_heights.clear();
+  impl_->fast.clear();
   source_ = Source::none;
   surfaces_dirty_ = false;
   ++stamp_;
@@ -459,6 +351,8 @@ bool Navigation::has_mesh() {
   ensure_mesh();
   return impl_->crowd != nullptr;
 }
+
+bool Navigation::fast_path() const { return impl_->fast_path; }
 
 int Navigation::polygon_count() {
   ensure_mesh();
@@ -616,24 +510,8 @@ bool Navigation::agent_set_destination(NavAgent& agent, glm::vec3 point) {
   }
   if (!place_if_needed(agent)) return false;
   glm::vec3 on_mesh(0.0f);
-  const dtCrowdAgent* walking = impl_->crowd->getAgent(agent.crowd_index_);
-  const dtPolyRef hint =
-      agent.has_destination_ && walking != nullptr && walking->active ? walking->targetRef : 0;
-  dtPolyRef ref = 0;
-  if (agent.asked_mesh_ == mesh_builds_ && std::memcmp(&point, &agent.asked_, sizeof point) == 0) {
-    // The same point on the same mesh lies where it lay.
-    ref = static_cast<dtPolyRef>(agent.asked_ref_);
-    on_mesh = agent.asked_on_mesh_;
-  } else {
-    if (agent.room_.mesh != mesh_builds_) agent.room_ = {mesh_builds_, 0, glm::vec3(0.0f), 0.0f};
-    ref = impl_->nearest_wide(point, settings_.destination_extents, on_mesh, hint, &agent.room_);
-    if (ref != 0) {
-      agent.asked_mesh_ = mesh_builds_;
-      agent.asked_ = point;
-      agent.asked_ref_ = ref;
-      agent.asked_on_mesh_ = on_mesh;
-    }
-  }
+  const dtPolyRef ref =
+      impl_->destination(agent, point, settings_.destination_extents, mesh_builds_, on_mesh);
   if (ref == 0) {
     log(name + ": destination not on the walkable mesh");
     agent.has_destination_ = false;

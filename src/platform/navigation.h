@@ -179,10 +179,15 @@ class Navigation : public Service {
   // Two triangles covering an axis-aligned rectangle (x by z) at a height.
   [[nodiscard]] static std::vector<glm::vec3> rectangle(glm::vec3 center, glm::vec2 size);
 
+  // Whether a chaser's re-aim takes the shortcuts that give Detour's answers
+  // without its wide search (the setting nav.fast_path, read at the start).
+  [[nodiscard]] bool fast_path() const;
+
  private:
   friend class NavAgent;
   friend class NavMeshSurface;
   struct Impl;
+  class FastPath;
   enum class Source { none, surfaces, given };
 
   void ensure_mesh();
