@@ -26,10 +26,10 @@
 #include "platform/system.h"
 #include "platform/web.h"
 #include "platform/world.h"
-#include "render/frame_builder.h"
-#include "render/gpu_renderer.h"
-#include "render/screenshot.h"
-#include "render/viewport.h"
+#include "render/frame/frame_builder.h"
+#include "render/frame/viewport.h"
+#include "render/gpu/gpu_renderer.h"
+#include "render/gpu/screenshot.h"
 #include "scenes/scenes.h"
 
 namespace app {

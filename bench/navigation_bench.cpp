@@ -9,7 +9,7 @@
 #include <DetourNavMesh.h>
 #include <benchmark/benchmark.h>
 
-#include "engine/navmesh_builder.h"
+#include "engine/navigation/navmesh_builder.h"
 #include "platform/log.h"
 #include "platform/navigation.h"
 #include "platform/world.h"

@@ -13,7 +13,7 @@
 #include "platform/figure.h"
 #include "platform/ui.h"
 #include "platform/world.h"
-#include "render/figures.h"
+#include "render/frame/figures.h"
 #include "scenes/level_data.h"
 #include "support/level_world.h"
 #include "support/process.h"

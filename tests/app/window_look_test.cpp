@@ -14,9 +14,9 @@
 #include "platform/mesh.h"
 #include "platform/ui.h"
 #include "platform/world.h"
-#include "render/frame_builder.h"
-#include "render/gpu_renderer.h"
-#include "render/screenshot.h"
+#include "render/frame/frame_builder.h"
+#include "render/gpu/gpu_renderer.h"
+#include "render/gpu/screenshot.h"
 #include "support/process.h"
 #include "support/test_world.h"
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui.h"
-#include "render/viewport.h"
+#include "render/frame/viewport.h"
 #include "support/level_world.h"
 #include "support/process.h"
 #include "support/test_world.h"

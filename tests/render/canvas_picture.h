@@ -6,8 +6,8 @@
 #include <ostream>
 #include <vector>
 
-#include "render/canvas2d.h"
-#include "render/text_atlas.h"
+#include "render/frame/canvas2d.h"
+#include "render/frame/text_atlas.h"
 
 namespace testing_support {
 

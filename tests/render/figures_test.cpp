@@ -1,4 +1,4 @@
-#include "render/figures.h"
+#include "render/frame/figures.h"
 
 #include <string>
 

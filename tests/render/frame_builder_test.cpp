@@ -1,4 +1,4 @@
-#include "render/frame_builder.h"
+#include "render/frame/frame_builder.h"
 
 #include <cmath>
 #include <functional>
@@ -17,8 +17,8 @@
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "platform/world.h"
-#include "render/frame.h"
-#include "render/viewport.h"
+#include "render/frame/frame.h"
+#include "render/frame/viewport.h"
 #include "scenes/battle_run.h"
 #include "support/battle_world.h"
 #include "support/level_world.h"

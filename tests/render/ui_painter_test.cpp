@@ -1,4 +1,4 @@
-#include "render/ui_painter.h"
+#include "render/frame/ui_painter.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -16,10 +16,10 @@
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "promotion/data.h"
-#include "render/canvas2d.h"
 #include "render/canvas_picture.h"
-#include "render/projector.h"
-#include "render/text_atlas.h"
+#include "render/frame/canvas2d.h"
+#include "render/frame/projector.h"
+#include "render/frame/text_atlas.h"
 #include "support/level_world.h"
 #include "support/test_world.h"
 

@@ -1,0 +1,181 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include "engine/media/audio_backend.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int layer_channels = 16;
+constexpr int first_voice_channels = 16;
+
+// SDL_mixer has one global output: only one device backend may own it.
+bool output_taken = false;
+
+void put_u32(std::vector<Uint8>& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<Uint8>(v >> (8 * i)));
+}
+void put_tag(std::vector<Uint8>& out, const char* tag) {
+  for (const char* c = tag; *c != '\0'; ++c) out.push_back(static_cast<Uint8>(*c));
+}
+void put_u16(std::vector<Uint8>& out, std::uint16_t v) {
+  out.push_back(static_cast<Uint8>(v));
+  out.push_back(static_cast<Uint8>(v >> 8));
+}
+
+// A clip as an in-memory 16-bit mono WAV file, so SDL_mixer converts it to
+// whatever format the output opened with.
+std::vector<Uint8> wav_of(const AudioClip& clip) {
+  const auto frames = static_cast<std::uint32_t>(clip.samples().size());
+  const std::uint32_t data_bytes = frames * 2;
+  std::vector<Uint8> out;
+  out.reserve(44 + data_bytes);
+  put_tag(out, "RIFF");
+  put_u32(out, 36 + data_bytes);
+  put_tag(out, "WAVEfmt ");
+  put_u32(out, 16);
+  put_u16(out, 1);  // PCM
+  put_u16(out, 1);  // mono
+  put_u32(out, AudioClip::sample_rate);
+  put_u32(out, AudioClip::sample_rate * 2);
+  put_u16(out, 2);
+  put_u16(out, 16);
+  put_tag(out, "data");
+  put_u32(out, data_bytes);
+  for (float s : clip.samples()) {
+    const float clamped = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
+    put_u16(out,
+            static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(clamped * 32767.0f))));
+  }
+  return out;
+}
+
+int mixer_volume(float volume) {
+  return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+class SdlMixerAudio final : public AudioBackend {
+ public:
+  SdlMixerAudio() {
+    voice_channels_ = first_voice_channels;
+    Mix_AllocateChannels(voice_channels_ + layer_channels);
+    Mix_ReserveChannels(voice_channels_);
+    for (int i = voice_channels_ - 1; i >= 0; --i) free_voices_.push_back(i);
+  }
+
+  ~SdlMixerAudio() override {
+    Mix_HaltChannel(-1);
+    for (auto& [clip, entry] : chunks_) Mix_FreeChunk(entry.chunk);
+    chunks_.clear();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    output_taken = false;
+  }
+
+  [[nodiscard]] std::string_view name() const override { return "device"; }
+  [[nodiscard]] bool audible() const override { return true; }
+
+  int acquire_voice() override {
+    if (free_voices_.empty()) grow();
+    const int voice = free_voices_.back();
+    free_voices_.pop_back();
+    return voice;
+  }
+
+  void release_voice(int voice) override {
+    if (voice < 0 || voice >= voice_channels_) return;
+    Mix_HaltChannel(voice);
+    free_voices_.push_back(voice);
+  }
+
+  void play_voice(int voice, const std::shared_ptr<const AudioClip>& clip, float volume,
+                  bool loop) override {
+    Mix_Chunk* chunk = chunk_of(clip);
+    if (chunk == nullptr || voice < 0 || voice >= voice_channels_) return;
+    Mix_HaltChannel(voice);
+    Mix_Volume(voice, mixer_volume(volume));
+    Mix_PlayChannel(voice, chunk, loop ? -1 : 0);
+  }
+
+  void stop_voice(int voice) override {
+    if (voice >= 0 && voice < voice_channels_) Mix_HaltChannel(voice);
+  }
+
+  int play_layer(const std::shared_ptr<const AudioClip>& clip, float volume) override {
+    Mix_Chunk* chunk = chunk_of(clip);
+    if (chunk == nullptr) return -1;
+    // -1 picks a free channel outside the reserved voices; all busy drops it.
+    const int channel = Mix_PlayChannel(-1, chunk, 0);
+    if (channel >= 0) Mix_Volume(channel, mixer_volume(volume));
+    return channel;
+  }
+
+  void stop_layer(int channel, const AudioClip& clip) override {
+    if (channel < 0) return;
+    auto found = chunks_.find(&clip);
+    if (found == chunks_.end()) return;
+    if (Mix_Playing(channel) != 0 && Mix_GetChunk(channel) == found->second.chunk) {
+      Mix_HaltChannel(channel);
+    }
+  }
+
+ private:
+  struct Entry {
+    std::shared_ptr<const AudioClip> clip;  // keeps the key's address unique
+    Mix_Chunk* chunk = nullptr;
+  };
+
+  void grow() {
+    const int more = voice_channels_;
+    Mix_AllocateChannels(voice_channels_ + more + layer_channels);
+    Mix_ReserveChannels(voice_channels_ + more);
+    for (int i = voice_channels_ + more - 1; i >= voice_channels_; --i) free_voices_.push_back(i);
+    voice_channels_ += more;
+  }
+
+  Mix_Chunk* chunk_of(const std::shared_ptr<const AudioClip>& clip) {
+    if (clip == nullptr || clip->frames() == 0) return nullptr;
+    auto found = chunks_.find(clip.get());
+    if (found != chunks_.end()) return found->second.chunk;
+    const std::vector<Uint8> wav = wav_of(*clip);
+    SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
+    Mix_Chunk* chunk = rw != nullptr ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    // Cached even when it failed, so a bad clip is converted only once.
+    chunks_.emplace(clip.get(), Entry{clip, chunk});
+    return chunk;
+  }
+
+  int voice_channels_ = 0;
+  std::vector<int> free_voices_;
+  std::unordered_map<const AudioClip*, Entry> chunks_;
+};
+
+}  // namespace
+
+std::shared_ptr<AudioBackend> open_device_audio(std::string& error) {
+  if (output_taken) {
+    error = "the sound output is already in use";
+    return nullptr;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  if (Mix_OpenAudio(AudioClip::sample_rate, AUDIO_S16SYS, 2, 1024) != 0) {
+    error = Mix_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
+  output_taken = true;
+  return std::make_shared<SdlMixerAudio>();
+}
+
+}  // namespace engine

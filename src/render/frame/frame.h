@@ -1,0 +1,80 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/mesh.h"
+#include "render/frame/canvas2d.h"
+
+namespace render {
+
+// The solids the GPU keeps one copy of, each in its own unit space
+// (-0.5..0.5 on every axis) and drawn as instances.
+enum class MeshKind : std::uint8_t { Box, Cylinder, Capsule, Sphere, Cone, Plane, Diamond, Count };
+inline constexpr std::size_t mesh_kind_count = static_cast<std::size_t>(MeshKind::Count);
+MeshKind mesh_kind(engine::Shape shape);
+
+struct MeshVertex {
+  glm::vec3 position;
+  glm::vec3 normal;
+};
+// A kind's triangles (three vertices each), outward faces counter-clockwise
+// about their normals.
+std::vector<MeshVertex> build_mesh(MeshKind kind);
+
+// One drawn copy of a mesh: where it stands and its colour in linear space
+// (see linear_color), which the world's material lights.
+struct Instance {
+  glm::mat4 model{1.0f};
+  glm::vec4 color{1.0f};
+};
+
+// An authored (sRGB) colour in linear space, for instances: decoded once
+// on the CPU rather than for every vertex.
+glm::vec4 linear_color(glm::vec4 srgb);
+
+// A vertex of the world's free triangles (the ground's layers, particles),
+// its colour as authored.
+struct WorldVertex {
+  glm::vec3 position;
+  glm::vec3 normal;
+  Color8 color;
+};
+
+// Everything of one frame that the GPU draws, built on the CPU from the
+// scene and nothing else: the renderer only uploads and draws it.
+struct Frame {
+  glm::vec2 screen{540.0f, 960.0f};  // points of the picture
+  bool has_camera = false;
+  glm::mat4 view_projection{1.0f};
+  glm::mat4 light_view_projection{1.0f};  // the sun's shadow map
+  glm::vec3 to_sun{0.0f, 1.0f, 0.0f};
+  glm::vec3 sky_top{0.48f, 0.70f, 0.90f};
+  glm::vec3 sky_bottom{0.77f, 0.89f, 0.96f};
+
+  // Flat layers on the ground, drawn first in order (lowest first).
+  std::vector<WorldVertex> ground;
+  // Solids, one instance list per mesh kind: opaque ones, then see-through
+  // ones (drawn after, farthest first, without writing depth).
+  std::array<std::vector<Instance>, mesh_kind_count> solids;
+  // Small opaque parts (eyes, hands, trims, bow strings): drawn like the
+  // solids but casting no shadow, which they would not show in anyway.
+  std::array<std::vector<Instance>, mesh_kind_count> details;
+  std::array<std::vector<Instance>, mesh_kind_count> see_through;
+  // Unlit camera-facing particles, drawn last in the world.
+  std::vector<WorldVertex> particles;
+
+  // Over the world: health bars, level badges, floating texts, then the
+  // screen canvases.
+  Canvas2D overlay;
+
+  void clear();
+  // How many draws the renderer makes of this frame, shadow pass included.
+  [[nodiscard]] int draw_calls() const;
+};
+
+}  // namespace render

@@ -1,0 +1,601 @@
+#include "render/frame/ui_painter.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <sstream>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/camera.h"
+#include "platform/log.h"
+#include "platform/world.h"
+#include "render/frame/angles.h"
+#include "render/frame/text_atlas.h"
+
+namespace render {
+
+namespace {
+
+constexpr float pressed_shrink = 0.94f;
+constexpr float pressed_shade = 0.8f;
+
+glm::vec4 shaded(glm::vec4 c, float k) { return {c.x * k, c.y * k, c.z * k, c.w}; }
+float luminance(glm::vec4 c) { return 0.299f * c.x + 0.587f * c.y + 0.114f * c.z; }
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  if (lines.empty()) lines.emplace_back();
+  return lines;
+}
+
+constexpr int min_text_size = 6;  // points
+
+// Lines no wider than `width` at a size: broken after the last space that
+// fits, or inside a word too long for a line of its own.
+std::vector<std::string> wrap_lines(GlyphAtlas& text, const std::vector<std::string>& paragraphs,
+                                    int size, float width) {
+  std::vector<std::string> lines;
+  for (const std::string& paragraph : paragraphs) {
+    std::string line;
+    float line_width = 0.0f;
+    std::size_t space = std::string::npos;  // the last space in `line`
+    std::size_t at = 0;
+    while (at < paragraph.size()) {
+      std::size_t length = 1;  // one UTF-8 character
+      while (at + length < paragraph.size() &&
+             (static_cast<unsigned char>(paragraph[at + length]) & 0xC0u) == 0x80u) {
+        ++length;
+      }
+      const std::string character = paragraph.substr(at, length);
+      const float advance = text.measure(character, size).x;
+      if (!line.empty() && line_width + advance > width) {
+        if (character == " ") {
+          lines.push_back(std::exchange(line, {}));
+          line_width = 0.0f;
+          space = std::string::npos;
+          at += length;
+          continue;
+        }
+        if (space != std::string::npos) {
+          std::string rest = line.substr(space + 1);
+          line.resize(space);
+          lines.push_back(std::exchange(line, std::move(rest)));
+          line_width = text.measure(line, size).x;
+          space = std::string::npos;
+          continue;  // this character again, after the words carried over
+        }
+        lines.push_back(std::exchange(line, {}));
+        line_width = 0.0f;
+      }
+      if (character == " ") space = line.size();
+      line += character;
+      line_width += advance;
+      at += length;
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+}  // namespace
+
+// A casual panel: a darker lip along the bottom and a soft top-to-bottom
+// sheen. See-through panels (screen dimmers) stay flat so they do not
+// darken twice where the lip overlaps.
+void UiPainter::add_panel(engine::Rect r, float radius, glm::vec4 color, float scale) {
+  if (color.w < 0.99f || r.height < 10.0f || r.width < 10.0f) {
+    const Color8 flat = to_color8(color);
+    add_round_rect(r, radius, flat, flat);
+    return;
+  }
+  const float lip = std::clamp(r.height * 0.08f, 2.0f, 5.0f * std::max(scale, 0.5f));
+  const Color8 dark = to_color8(shaded(color, 0.68f));
+  add_round_rect(r, radius, dark, dark);
+  const engine::Rect face{r.x, r.y, r.width, r.height - lip};
+  add_round_rect(face, radius, to_color8(shaded(color, 1.06f)), to_color8(shaded(color, 0.96f)));
+}
+
+// A unit's picture for cards, unlock panels and buy buttons: its body's
+// outline in its colour, with eyes and a shadow under it.
+void UiPainter::paint_unit_picture(const std::string& shape, engine::Rect r, Color8 color) {
+  const float w = r.width;
+  const float h = r.height;
+  const glm::vec2 c = r.center();
+  const Color8 dark = mix(color, Color8{0, 0, 0, color.a}, 0.3f);
+  const Color8 light = mix(color, Color8{255, 255, 255, color.a}, 0.3f);
+  add_ellipse({c.x - 0.34f * w, r.y + 0.86f * h, 0.68f * w, 0.12f * h},
+              Color8{0, 0, 0, static_cast<std::uint8_t>(color.a * 0.25f)});
+  float eyes_y = r.y + 0.38f * h;
+  float eyes_apart = 0.12f * w;
+  if (shape == "box") {
+    const engine::Rect body{c.x - 0.32f * w, r.y + 0.18f * h, 0.64f * w, 0.72f * h};
+    add_round_rect(body, 0.1f * w, dark, dark);
+    add_round_rect({body.x, body.y, body.width, body.height * 0.93f}, 0.1f * w, light, color);
+  } else if (shape == "cylinder") {
+    const engine::Rect body{c.x - 0.26f * w, r.y + 0.14f * h, 0.52f * w, 0.76f * h};
+    add_round_rect(body, 0.12f * w, dark, color);
+    add_ellipse({body.x, body.y - 0.05f * h, body.width, 0.14f * h}, light);
+  } else if (shape == "cone") {
+    add_polygon({{c.x, r.y + 0.06f * h},
+                 {c.x + 0.36f * w, r.y + 0.9f * h},
+                 {c.x - 0.36f * w, r.y + 0.9f * h}},
+                {c.x, r.y + 0.62f * h}, color);
+    add_polygon({{c.x, r.y + 0.06f * h}, {c.x + 0.36f * w, r.y + 0.9f * h}, {c.x, r.y + 0.9f * h}},
+                {c.x + 0.12f * w, r.y + 0.62f * h}, dark);
+    eyes_y = r.y + 0.6f * h;
+    eyes_apart = 0.09f * w;
+  } else if (shape == "sphere") {
+    add_ellipse({c.x - 0.38f * w, r.y + 0.14f * h, 0.76f * w, 0.76f * h}, dark);
+    add_ellipse({c.x - 0.38f * w, r.y + 0.14f * h, 0.76f * w, 0.72f * h}, color);
+    eyes_y = r.y + 0.45f * h;
+  } else if (shape == "diamond") {
+    add_polygon({{c.x, r.y + 0.08f * h},
+                 {c.x + 0.36f * w, r.y + 0.5f * h},
+                 {c.x, r.y + 0.92f * h},
+                 {c.x - 0.36f * w, r.y + 0.5f * h}},
+                {c.x, r.y + 0.5f * h}, color);
+    eyes_y = r.y + 0.44f * h;
+  } else {
+    // A capsule, and any shape without a picture of its own.
+    const engine::Rect body{c.x - 0.28f * w, r.y + 0.1f * h, 0.56f * w, 0.8f * h};
+    add_round_rect(body, 0.28f * w, dark, dark);
+    add_round_rect({body.x, body.y, body.width, body.height * 0.94f}, 0.28f * w, light, color);
+  }
+  const float eye = 0.09f * std::min(w, h);
+  for (const float side : {-1.0f, 1.0f}) {
+    const glm::vec2 at(c.x + side * eyes_apart, eyes_y);
+    add_ellipse({at.x - eye, at.y - eye * 1.15f, 2.0f * eye, 2.3f * eye},
+                Color8{255, 255, 255, color.a});
+    add_ellipse({at.x - eye * 0.5f, at.y - eye * 0.5f, eye, 1.25f * eye},
+                Color8{25, 25, 35, color.a});
+  }
+}
+
+namespace {
+
+// A picture drawn as shapes into a rectangle, in its colour with a darker
+// and a lighter shade for relief; each named picture is one of its members.
+struct SpriteArea {
+  SpriteArea(Canvas2D& into, engine::Rect rect, Color8 tint, float ui_scale)
+      : canvas(into),
+        r(rect),
+        c(rect.center()),
+        w(rect.width),
+        h(rect.height),
+        m(std::min(w, h)),
+        color(tint),
+        dark(mix(tint, Color8{0, 0, 0, tint.a}, 0.32f)),
+        light(mix(tint, Color8{255, 255, 255, tint.a}, 0.35f)),
+        scale(ui_scale) {}
+
+  void sword() const;
+  void bow() const;
+  void circle() const;
+  void ring() const;
+  void coin() const;
+  void cog() const;
+  void cards() const;
+  void star() const;
+  void diamond() const;
+  void triangle_up() const;
+  void triangle_down() const;
+  void triangle_left() const;
+  void triangle_right() const;
+  void hand() const;
+  void check() const;
+  void cross() const;
+
+  void add_round_rect(engine::Rect rect, float radius, Color8 top, Color8 bottom) const {
+    canvas.add_round_rect(rect, radius, top, bottom);
+  }
+  void add_polygon(const std::vector<glm::vec2>& points, glm::vec2 centre, Color8 tint) const {
+    canvas.add_polygon(points, centre, tint);
+  }
+  void add_ellipse(engine::Rect rect, Color8 tint) const { canvas.add_ellipse(rect, tint); }
+  void add_line(glm::vec2 a, glm::vec2 b, float width, Color8 tint) const {
+    canvas.add_line(a, b, width, tint);
+  }
+  void add_ring(engine::Rect rect, float thickness, Color8 tint) const {
+    canvas.add_ring(rect, thickness, tint);
+  }
+
+  Canvas2D& canvas;
+  engine::Rect r;
+  glm::vec2 c;
+  float w;
+  float h;
+  float m;  // the shorter side
+  Color8 color;
+  Color8 dark;
+  Color8 light;
+  float scale;  // the interface's points to pixels
+};
+
+// A sword, point up and to the right.
+void SpriteArea::sword() const {
+  const float t = 0.13f * m;
+  add_line({c.x - 0.28f * w, c.y + 0.28f * h}, {c.x + 0.36f * w, c.y - 0.36f * h}, t, color);
+  add_line({c.x - 0.34f * w, c.y + 0.02f * h}, {c.x - 0.02f * w, c.y + 0.34f * h}, t * 0.9f, color);
+  add_line({c.x - 0.28f * w, c.y + 0.28f * h}, {c.x - 0.42f * w, c.y + 0.42f * h}, t * 1.2f, color);
+}
+
+// A bow with its string and an arrow across it.
+void SpriteArea::bow() const {
+  constexpr int steps = 10;
+  const float t = 0.11f * m;
+  glm::vec2 previous{};
+  for (int i = 0; i <= steps; ++i) {
+    const float a = -1.2f + 2.4f * static_cast<float>(i) / steps;
+    const glm::vec2 p(c.x - 0.12f * w + 0.34f * w * std::cos(a), c.y + 0.42f * h * std::sin(a));
+    if (i > 0) add_line(previous, p, t, color);
+    previous = p;
+  }
+  const float top = c.y - 0.42f * h * std::sin(1.2f);
+  const float string_x = c.x - 0.12f * w + 0.34f * w * std::cos(1.2f);
+  add_line({string_x, top}, {string_x, c.y - top + c.y}, 0.04f * m + 1.0f, color);
+  add_line({c.x - 0.38f * w, c.y}, {c.x + 0.4f * w, c.y}, 0.07f * m + 1.0f, color);
+  add_polygon(
+      {{c.x + 0.46f * w, c.y}, {c.x + 0.3f * w, c.y - 0.1f * h}, {c.x + 0.3f * w, c.y + 0.1f * h}},
+      {c.x + 0.35f * w, c.y}, color);
+}
+
+void SpriteArea::circle() const {
+  const float lip = color.a == 255 ? std::clamp(h * 0.07f, 1.5f, 4.0f * scale) : 0.0f;
+  if (lip > 0.0f) add_ellipse(r, dark);
+  add_ellipse({r.x, r.y, w, h - lip}, color);
+}
+
+void SpriteArea::ring() const { add_ring(r, std::max(2.0f, 0.14f * m), color); }
+
+void SpriteArea::coin() const {
+  add_ellipse(r, dark);
+  add_ellipse({r.x + 0.1f * m, r.y + 0.06f * m, w - 0.2f * m, h - 0.2f * m}, color);
+  add_ellipse({r.x + 0.24f * w, r.y + 0.2f * h, 0.5f * w, 0.44f * h}, mix(color, dark, 0.35f));
+  add_ellipse({r.x + 0.3f * w, r.y + 0.24f * h, 0.4f * w, 0.34f * h}, color);
+  add_ellipse({r.x + 0.3f * w, r.y + 0.18f * h, 0.18f * w, 0.12f * h}, light);
+}
+
+// A cog: teeth round a wheel with a hole in a darker shade.
+void SpriteArea::cog() const {
+  constexpr int teeth = 8;
+  for (int i = 0; i < teeth; ++i) {
+    const float a = two_pi * static_cast<float>(i) / teeth;
+    const glm::vec2 dir(std::cos(a), std::sin(a));
+    add_line(c + dir * (0.2f * m), c + dir * (0.48f * m), 0.18f * m, color);
+  }
+  add_ellipse({c.x - 0.36f * m, c.y - 0.36f * m, 0.72f * m, 0.72f * m}, color);
+  add_ellipse({c.x - 0.15f * m, c.y - 0.15f * m, 0.3f * m, 0.3f * m},
+              mix(color, Color8{40, 44, 60, color.a}, 0.8f));
+}
+
+// Two cards, the back one tilted behind.
+void SpriteArea::cards() const {
+  const Color8 back = mix(color, Color8{60, 70, 90, color.a}, 0.45f);
+  add_polygon({{c.x - 0.05f * w, r.y + 0.08f * h},
+               {c.x + 0.42f * w, r.y + 0.2f * h},
+               {c.x + 0.26f * w, r.y + 0.86f * h},
+               {c.x - 0.2f * w, r.y + 0.74f * h}},
+              {c.x + 0.1f * w, c.y}, back);
+  add_round_rect({c.x - 0.4f * w, r.y + 0.16f * h, 0.5f * w, 0.74f * h}, 0.08f * m, color, color);
+  add_ellipse({c.x - 0.24f * w, r.y + 0.4f * h, 0.18f * w, 0.2f * h}, back);
+}
+
+void SpriteArea::star() const {
+  std::vector<glm::vec2> points;
+  for (int i = 0; i < 10; ++i) {
+    const float a = two_pi * static_cast<float>(i) / 10.0f - two_pi * 0.25f;
+    const float k = i % 2 == 0 ? 0.5f : 0.22f;
+    points.emplace_back(c.x + k * w * std::cos(a), c.y + 0.04f * h + k * h * std::sin(a));
+  }
+  add_polygon(points, {c.x, c.y + 0.04f * h}, color);
+}
+
+void SpriteArea::diamond() const {
+  add_polygon({{c.x, r.y}, {r.x + w, c.y}, {c.x, r.y + h}, {r.x, c.y}}, c, color);
+}
+
+void SpriteArea::triangle_up() const {
+  add_polygon({{c.x, r.y}, {r.x + w, r.y + h}, {r.x, r.y + h}}, {c.x, r.y + 0.66f * h}, color);
+}
+
+void SpriteArea::triangle_down() const {
+  add_polygon({{r.x, r.y}, {r.x + w, r.y}, {c.x, r.y + h}}, {c.x, r.y + 0.33f * h}, color);
+}
+
+void SpriteArea::triangle_left() const {
+  add_polygon({{r.x + w, r.y}, {r.x + w, r.y + h}, {r.x, c.y}}, {r.x + 0.66f * w, c.y}, color);
+}
+
+void SpriteArea::triangle_right() const {
+  add_polygon({{r.x, r.y}, {r.x + w, c.y}, {r.x, r.y + h}}, {r.x + 0.33f * w, c.y}, color);
+}
+
+// A hand pointing up with its index finger: the first-run guide's finger.
+void SpriteArea::hand() const {
+  add_line({r.x + 0.42f * w, r.y + 0.1f * h}, {r.x + 0.42f * w, r.y + 0.55f * h}, 0.2f * w, color);
+  add_line({r.x + 0.18f * w, r.y + 0.62f * h}, {r.x + 0.3f * w, r.y + 0.72f * h}, 0.16f * w, color);
+  add_round_rect({r.x + 0.28f * w, r.y + 0.45f * h, 0.56f * w, 0.5f * h}, 0.16f * m, color, color);
+  add_line({r.x + 0.66f * w, r.y + 0.5f * h}, {r.x + 0.66f * w, r.y + 0.62f * h}, 0.03f * w + 1.0f,
+           dark);
+}
+
+void SpriteArea::check() const {
+  const float t = 0.16f * m;
+  add_line({r.x + 0.12f * w, r.y + 0.55f * h}, {r.x + 0.4f * w, r.y + 0.82f * h}, t, color);
+  add_line({r.x + 0.36f * w, r.y + 0.84f * h}, {r.x + 0.9f * w, r.y + 0.2f * h}, t, color);
+}
+
+void SpriteArea::cross() const {
+  const float t = 0.16f * m;
+  add_line({r.x + 0.18f * w, r.y + 0.18f * h}, {r.x + 0.82f * w, r.y + 0.82f * h}, t, color);
+  add_line({r.x + 0.82f * w, r.y + 0.18f * h}, {r.x + 0.18f * w, r.y + 0.82f * h}, t, color);
+}
+
+using SpritePainter = void (SpriteArea::*)() const;
+
+const std::unordered_map<std::string_view, SpritePainter>& sprite_painters() {
+  static const std::unordered_map<std::string_view, SpritePainter> painters{
+      {"unit:melee", &SpriteArea::sword},
+      {"unit:archer", &SpriteArea::bow},
+      {"circle", &SpriteArea::circle},
+      {"ring", &SpriteArea::ring},
+      {"coin", &SpriteArea::coin},
+      {"icon:coin", &SpriteArea::coin},
+      {"icon:settings", &SpriteArea::cog},
+      {"icon:cards", &SpriteArea::cards},
+      {"star", &SpriteArea::star},
+      {"diamond", &SpriteArea::diamond},
+      {"triangle_up", &SpriteArea::triangle_up},
+      {"triangle_down", &SpriteArea::triangle_down},
+      {"triangle_left", &SpriteArea::triangle_left},
+      {"triangle_right", &SpriteArea::triangle_right},
+      {"icon:hand", &SpriteArea::hand},
+      {"check", &SpriteArea::check},
+      {"cross", &SpriteArea::cross},
+  };
+  return painters;
+}
+
+}  // namespace
+
+void UiPainter::paint_sprite(const std::string& sprite, engine::Rect r, Color8 color, float scale) {
+  if (const auto found = sprite_painters().find(sprite); found != sprite_painters().end()) {
+    (SpriteArea(*canvas_, r, color, scale).*found->second)();
+  } else if (sprite.rfind("unit:", 0) == 0) {
+    paint_unit_picture(sprite.substr(5), r, color);
+  } else {
+    if (unknown_sprites_.insert(sprite).second) {
+      engine::log("ui: no picture named \"" + sprite + "\", drawn as a plain panel");
+    }
+    add_round_rect(r, 0.0f, color, color);
+  }
+}
+
+// --- elements -------------------------------------------------------------
+
+namespace {
+
+glm::vec4 through(glm::vec4 c, float shade, bool grey) {
+  if (grey) {
+    const float l = luminance(c) * 0.8f + 0.12f;
+    c = glm::vec4(glm::mix(glm::vec3(c), glm::vec3(l), 0.8f), c.w * 0.85f);
+  }
+  return shaded(c, shade);
+}
+
+}  // namespace
+
+void UiPainter::paint_image(const engine::UiImage& image, engine::Rect rect, const Look& look,
+                            float scale) {
+  if (!image.enabled || image.color.w <= 0.003f) return;
+  const engine::Rect r = image.filled(rect);
+  if (r.width < 0.5f || r.height < 0.5f) return;
+  const glm::vec4 color = through(image.color, look.shade, look.grey);
+  const float radius = image.corner_radius * scale * look.shrink;
+  if (!image.sprite.empty()) {
+    paint_sprite(image.sprite, r, to_color8(color), scale);
+    return;
+  }
+  add_panel(r, radius, color, scale);
+}
+
+void UiPainter::paint_raw_image(const engine::UiRawImage& raw, engine::Rect r, const Look& look) {
+  if (!raw.enabled || raw.color.w <= 0.003f || r.width < 0.5f || r.height < 0.5f) return;
+  const Color8 tint = to_color8(through(raw.color, look.shade, look.grey));
+  if (raw.texture && raw.texture->valid()) {
+    add_picture(r, raw.texture, tint);
+  } else {
+    add_round_rect(r, 0.0f, tint, tint);
+  }
+}
+
+void UiPainter::paint_text(const engine::UiText& label, engine::Rect r, const Look& look,
+                           float scale, GlyphAtlas& text) {
+  if (!label.enabled || label.text.empty() || label.color.w <= 0.003f) return;
+  std::vector<std::string> lines = split_lines(label.text);
+  int size =
+      std::max(min_text_size, static_cast<int>(std::lround(label.font_size * scale * look.shrink)));
+  const auto height_of_line = [&text](int points) {
+    return std::max(text.measure("Ag", points).y, static_cast<float>(points) * 1.1f);
+  };
+  if (label.wrap && r.width > 4.0f) {
+    // The largest size whose wrapped lines fit the box; at the smallest size
+    // the lines below the box are left out rather than drawn past it.
+    const std::vector<std::string> paragraphs = lines;
+    for (;; size = std::max(min_text_size, size * 9 / 10)) {
+      lines = wrap_lines(text, paragraphs, size, r.width);
+      const auto fits = [&] {
+        if (static_cast<float>(lines.size()) * height_of_line(size) > r.height) return false;
+        return std::all_of(lines.begin(), lines.end(), [&](const std::string& line) {
+          return text.measure(line, size).x <= r.width;
+        });
+      };
+      if (size == min_text_size || fits()) break;
+    }
+    const auto room = static_cast<std::size_t>(std::max(1.0f, r.height / height_of_line(size)));
+    if (lines.size() > room) lines.resize(room);
+  } else {
+    float widest = 0.0f;
+    for (const auto& line : lines) widest = std::max(widest, text.measure(line, size).x);
+    // Too long for its box: the label shrinks to fit rather than spill out.
+    if (r.width > 4.0f && widest > r.width) {
+      size = std::max(min_text_size, static_cast<int>(static_cast<float>(size) * r.width / widest));
+    }
+  }
+  const float line_height = height_of_line(size);
+  const float total = line_height * static_cast<float>(lines.size());
+  float top = r.y + (r.height - total) * 0.5f;
+  if (label.vertical_align == engine::VerticalAlign::Top) top = r.y;
+  if (label.vertical_align == engine::VerticalAlign::Bottom) top = r.y + r.height - total;
+  float x = r.x + r.width * 0.5f;
+  Align align = Align::Centre;
+  if (label.horizontal_align == engine::HorizontalAlign::Left) {
+    x = r.x;
+    align = Align::Left;
+  } else if (label.horizontal_align == engine::HorizontalAlign::Right) {
+    x = r.x + r.width;
+    align = Align::Right;
+  }
+  const glm::vec4 color = through(label.color, look.shade, look.grey);
+  // Light letters get a dark outline so they read over the field and the
+  // units; big ones also cast a soft shadow.
+  const bool outline = luminance(color) > 0.5f;
+  const Color8 fill = to_color8(color);
+  const Color8 shadow{0, 0, 0, static_cast<std::uint8_t>(fill.a * 0.35f)};
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    const float y = top + line_height * (static_cast<float>(i) + 0.5f);
+    if (outline && size >= 26) {
+      text.draw(*canvas_, lines[i], x, y + static_cast<float>(size) * 0.08f, size, shadow, align,
+                false);
+    }
+    text.draw(*canvas_, lines[i], x, y, size, fill, align, outline);
+  }
+}
+
+void UiPainter::paint_screen(const engine::World& world, GlyphAtlas& text, Canvas2D& canvas) {
+  canvas_ = &canvas;
+  const float scale = engine::ui_scale(world);
+  const std::vector<engine::UiNode> nodes = engine::screen_ui(world);
+  // Parents come before their children, so a button's rectangle is known
+  // when its pieces are drawn.
+  std::unordered_map<const engine::SceneObject*, engine::Rect> rects;
+  rects.reserve(nodes.size());
+  for (const engine::UiNode& node : nodes) {
+    rects[node.object] = node.rect;
+    Look look;
+    for (const engine::SceneObject* o = node.object; o != nullptr; o = o->parent()) {
+      if (const auto* button = o->get_component<engine::UiButton>()) {
+        if (!button->interactable) {
+          look.grey = true;
+        } else if (button->pressed()) {
+          const auto found = rects.find(o);
+          look.shrink = pressed_shrink;
+          look.shade = pressed_shade;
+          look.centre = found != rects.end() ? found->second.center() : node.rect.center();
+        }
+        break;
+      }
+      if (o == &node.canvas->object()) break;
+    }
+    engine::Rect r = node.rect;
+    if (look.shrink != 1.0f) {
+      const glm::vec2 lo = look.centre + (r.min() - look.centre) * look.shrink;
+      r = {lo.x, lo.y, r.width * look.shrink, r.height * look.shrink};
+    }
+    if (const auto* image = node.object->get_component<engine::UiImage>()) {
+      paint_image(*image, r, look, scale);
+    }
+    if (const auto* raw = node.object->get_component<engine::UiRawImage>()) {
+      paint_raw_image(*raw, r, look);
+    }
+    if (const auto* label = node.object->get_component<engine::UiText>()) {
+      paint_text(*label, r, look, scale, text);
+    }
+  }
+  canvas_ = nullptr;
+}
+
+// --- world-space canvases ---------------------------------------------------
+
+void UiPainter::paint_world(const engine::World& world, const engine::Camera& camera,
+                            Canvas2D& canvas) {
+  canvas_ = &canvas;
+  const Projector view(camera);
+  struct Bar {
+    float depth;
+    engine::Rect full;
+    float radius;
+    const engine::UiImage* image;
+  };
+  std::vector<Bar> bars;
+
+  auto visit = [&](auto&& self, const engine::SceneObject& object, const engine::Canvas& canvas,
+                   const glm::mat4& to_canvas, glm::vec3 origin, glm::vec2 axis_scale) -> void {
+    if (const auto* image = object.get_component<engine::UiImage>();
+        image != nullptr && image->enabled && image->color.w > 0.003f) {
+      if (const auto corners = engine::world_corners(object)) {
+        // Turned to face the camera about the canvas's centre, so a bar
+        // reads the same whichever way its unit looks.
+        glm::vec2 lo(1e9f);
+        glm::vec2 hi(-1e9f);
+        float local_lo = 1e9f;
+        float local_hi = -1e9f;
+        bool visible = true;
+        for (const glm::vec3& corner : *corners) {
+          const glm::vec3 local = glm::vec3(to_canvas * glm::vec4(corner, 1.0f));
+          const glm::vec3 facing =
+              origin + view.right * (local.x * axis_scale.x) + view.up * (local.y * axis_scale.y);
+          const glm::vec3 s = view.project(facing);
+          if (s.z < view.near_plane) visible = false;
+          lo = glm::min(lo, glm::vec2(s));
+          hi = glm::max(hi, glm::vec2(s));
+          local_lo = std::min(local_lo, local.x);
+          local_hi = std::max(local_hi, local.x);
+        }
+        const engine::Rect full{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+        if (visible && full.width >= 1.0f && full.height >= 0.5f) {
+          const float units_wide = (local_hi - local_lo) * std::max(canvas.pixels_per_unit, 1e-3f);
+          const float radius = image->corner_radius > 0.0f && units_wide > 0.0f
+                                   ? image->corner_radius * full.width / units_wide
+                                   : full.height * 0.35f;
+          bars.push_back({view.project(origin).z, full, radius, image});
+        }
+      }
+    }
+    for (const engine::SceneObject* child : object.children()) {
+      if (!child->active_self() || child->destroy_pending()) continue;
+      if (child->get_component<engine::Canvas>() != nullptr) continue;
+      self(self, *child, canvas, to_canvas, origin, axis_scale);
+    }
+  };
+  for (const engine::Canvas* canvas : world.find_objects_of_type<engine::Canvas>()) {
+    if (!canvas->enabled || canvas->render_mode != engine::RenderMode::WorldSpace) continue;
+    const engine::SceneObject& object = canvas->object();
+    const glm::mat4 to_world = object.local_to_world();
+    const glm::vec2 axis_scale(glm::length(glm::vec3(to_world[0])),
+                               glm::length(glm::vec3(to_world[1])));
+    visit(visit, object, *canvas, glm::inverse(to_world), object.position(), axis_scale);
+  }
+  std::stable_sort(bars.begin(), bars.end(),
+                   [](const Bar& a, const Bar& b) { return a.depth > b.depth; });
+  for (const Bar& bar : bars) {
+    const float pad = std::clamp(bar.full.height * 0.18f, 1.0f, 3.0f);
+    const engine::Rect track{bar.full.x - pad, bar.full.y - pad, bar.full.width + 2.0f * pad,
+                             bar.full.height + 2.0f * pad};
+    const Color8 back{20, 16, 24, 170};
+    add_round_rect(track, bar.radius + pad, back, back);
+    const engine::Rect fill = bar.image->filled(bar.full);
+    if (fill.width >= 0.5f) {
+      add_round_rect(fill, bar.radius, to_color8(shaded(bar.image->color, 1.15f)),
+                     to_color8(shaded(bar.image->color, 0.85f)));
+    }
+  }
+  canvas_ = nullptr;
+}
+
+}  // namespace render
