@@ -183,7 +183,10 @@ std::string help_text() {
          "Flags:\n";
   for (const FlagRow& row : flag_rows) {
     std::string left(row.name);
-    if (!row.argument.empty()) left += " " + std::string(row.argument);
+    if (!row.argument.empty()) {
+      left += ' ';
+      left += row.argument;
+    }
     write_row(out, 22, left, row.meaning);
   }
   out << "\nSettings (--settings FILE or --set KEY=VALUE), each with its default:\n";

@@ -197,7 +197,8 @@ std::string fault(const Layer& layer, const Include& include) {
   }
   std::string allowed;
   for (const std::string_view use : layer.may_use) {
-    allowed += (allowed.empty() ? "" : ", ") + std::string(use);
+    if (!allowed.empty()) allowed += ", ";
+    allowed += use;
   }
   return "includes \"" + name + "\"; " + std::string(layer.folder) + " may use " + allowed;
 }
