@@ -15,10 +15,10 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include "battle_run.h"
 #include "platform/log.h"
 #include "platform/navigation.h"
 #include "platform/world.h"
-#include "scenes/battle_run.h"
 #include "scenes/level_data.h"
 #include "scenes/level_scene.h"
 #include "scenes/scenes.h"

@@ -26,11 +26,11 @@
 
 #include <unistd.h>
 
+#include "battle_run.h"
 #include "board/unit_types.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/world.h"
-#include "scenes/battle_run.h"
 #include "scenes/level_data.h"
 #include "scenes/scenes.h"
 

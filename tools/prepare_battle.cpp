@@ -16,10 +16,10 @@
 
 #include <unistd.h>
 
+#include "battle_run.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/world.h"
-#include "scenes/battle_run.h"
 #include "scenes/scenes.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/web.h"
 #include "platform/world.h"
 #include "progress/game_manager.h"
-#include "promotion/data.h"
+#include "promotion/promotion_feed.h"
 
 namespace game {
 

@@ -13,7 +13,7 @@
 #include "platform/ui.h"
 #include "platform/web.h"
 #include "platform/world.h"
-#include "rating/prefs.h"
+#include "rating/rate_box_prefs.h"
 #include "rating/rate_box_ui.h"
 
 namespace game::QX {

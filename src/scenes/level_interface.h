@@ -2,7 +2,7 @@
 
 #include "platform/mesh.h"
 #include "platform/world.h"
-#include "scenes/ui_layout.h"
+#include "scenes/ui_builder.h"
 
 namespace game {
 

@@ -20,7 +20,7 @@
 #include "progress/game_manager.h"
 #include "scenes/level_interface.h"
 #include "scenes/sound_bank.h"
-#include "scenes/ui_layout.h"
+#include "scenes/ui_builder.h"
 #include "scenes/unit_models.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/world.h"
-#include "scenes/ui_layout.h"
+#include "scenes/ui_builder.h"
 
 namespace game {
 

@@ -9,7 +9,7 @@
 #include "scenes/rating_scene.h"
 #include "scenes/scenes.h"
 #include "scenes/sound_bank.h"
-#include "scenes/ui_layout.h"
+#include "scenes/ui_builder.h"
 #include "startup/back_key.h"
 #include "startup/data_loader.h"
 #include "startup/loading_bar.h"

@@ -12,7 +12,7 @@
 #include "platform/prefs.h"
 #include "platform/ui.h"
 #include "platform/world.h"
-#include "rating/prefs.h"
+#include "rating/rate_box_prefs.h"
 #include "rating/rate_box_ui.h"
 #include "scenes/scenes.h"
 #include "support/process.h"

@@ -20,9 +20,9 @@
 
 #include "battle/monster.h"
 #include "battle/warrior.h"
+#include "battle_run.h"
 #include "platform/log.h"
 #include "platform/world.h"
-#include "scenes/battle_run.h"
 #include "scenes/scenes.h"
 #include "support/test_world.h"
 

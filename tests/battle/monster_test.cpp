@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "battle/warrior.h"
+#include "battle_run.h"
 #include "board/game_controller.h"
 #include "interface/ui_manager.h"
 #include "platform/effects.h"
 #include "platform/log.h"
 #include "platform/text.h"
 #include "progress/game_manager.h"
-#include "scenes/battle_run.h"
 #include "support/battle_world.h"
 #include "support/test_world.h"
 

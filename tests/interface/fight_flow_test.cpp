@@ -11,7 +11,7 @@
 #include "platform/log.h"
 #include "platform/ui.h"
 #include "progress/game_manager.h"
-#include "scenes/ui_layout.h"
+#include "scenes/ui_builder.h"
 #include "support/level_world.h"
 #include "support/test_world.h"
 #include "support/ui_clicks.h"

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "battle_run.h"
 #include "board/game_controller.h"
 #include "interface/sound_manager.h"
 #include "interface/ui_manager.h"
 #include "platform/audio.h"
 #include "progress/game_manager.h"
-#include "scenes/battle_run.h"
 #include "support/level_world.h"
 #include "support/pointer.h"
 #include "support/test_world.h"

@@ -18,7 +18,7 @@
 #include "platform/web.h"
 #include "platform/world.h"
 #include "progress/game_manager.h"
-#include "promotion/data.h"
+#include "promotion/promotion_feed.h"
 #include "support/loopback_server.h"
 #include "support/shipped_remote.h"
 #include "support/test_world.h"

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "battle_run.h"
 #include "platform/animation.h"
 #include "platform/camera.h"
 #include "platform/figure.h"
@@ -19,7 +20,6 @@
 #include "platform/world.h"
 #include "render/frame/frame.h"
 #include "render/frame/viewport.h"
-#include "scenes/battle_run.h"
 #include "support/battle_world.h"
 #include "support/level_world.h"
 #include "support/test_world.h"

@@ -15,7 +15,7 @@
 #include "platform/log.h"
 #include "platform/ui.h"
 #include "platform/world.h"
-#include "promotion/data.h"
+#include "promotion/promotion_feed.h"
 #include "render/canvas_picture.h"
 #include "render/frame/canvas2d.h"
 #include "render/frame/projector.h"

@@ -1,4 +1,4 @@
-#include "rating/prefs.h"
+#include "rating/rate_box_prefs.h"
 
 namespace game::QX {
 

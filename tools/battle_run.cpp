@@ -1,4 +1,4 @@
-#include "scenes/battle_run.h"
+#include "battle_run.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "scenes/ui_layout.h"
+#include "scenes/ui_builder.h"
 
 #include <filesystem>
 #include <fstream>

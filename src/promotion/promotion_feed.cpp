@@ -1,4 +1,4 @@
-#include "promotion/data.h"
+#include "promotion/promotion_feed.h"
 
 #include "platform/files.h"
 #include "platform/json.h"
