@@ -359,7 +359,7 @@ class WindowRun {
       }
       if (auto err = player_.before_frame(world_)) {
         std::cerr << "cadre-clash: " << *err << "\n";
-        return 3;
+        return exit_script_failed;
       }
       frame();
       ++frames;
@@ -503,7 +503,7 @@ class WindowRun {
 
 int run_desktop(const Options& options) {
   std::vector<ScriptLine> lines;
-  if (!read_script_lines(options, lines)) return 2;
+  if (!read_script_lines(options, lines)) return exit_bad_command_line;
   if (!options.screenshot_dir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(options.screenshot_dir, ec);
@@ -527,7 +527,7 @@ int run_desktop(const Options& options) {
   display = Display::open(settings, error);
   if (display == nullptr) {
     std::cerr << "cadre-clash: " << error << "\n";
-    return 4;
+    return exit_no_window;
   }
 
   WindowRun run(options, settings, world, *display, std::move(lines));
@@ -542,7 +542,7 @@ int run_desktop(const Options& options) {
   if (!options.frame_stats_path.empty() && !run.stats().write(options.frame_stats_path)) {
     std::cerr << "cadre-clash: cannot write the frame times to " << options.frame_stats_path
               << "\n";
-    if (exit_code == 0) exit_code = 5;
+    if (exit_code == exit_ok) exit_code = exit_frame_stats_unwritten;
   }
   return exit_code;
 }

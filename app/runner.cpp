@@ -22,7 +22,7 @@ int open_saved_game(engine::World& world, std::string& message) {
   if (const std::string failure = world.prefs().open_failure(); !failure.empty()) {
     message = "the saved game cannot be opened: " + failure +
               ". Nothing was written: the game stops rather than start a new game over it.";
-    return saved_game_unavailable_exit;
+    return exit_data_unavailable;
   }
   return 0;
 }
@@ -31,7 +31,7 @@ int load_first_scene(engine::World& world, const Options& options, std::string& 
   const std::string scene = options.scene.empty() ? game::splash_scene_name : options.scene;
   if (!world.has_scene(scene)) {
     message = "no scene named " + scene;
-    return 2;
+    return exit_bad_command_line;
   }
   // Before the first object: the first-run check would otherwise see an
   // empty store where the file may hold a long game.
@@ -60,7 +60,7 @@ bool read_script_lines(const Options& options, std::vector<ScriptLine>& lines) {
 
 int run_headless(const Options& options) {
   std::vector<ScriptLine> lines;
-  if (!read_script_lines(options, lines)) return 2;
+  if (!read_script_lines(options, lines)) return exit_bad_command_line;
   const bool scripted = !options.script_path.empty();
 
   engine::World world(options.settings);
@@ -80,7 +80,7 @@ int run_headless(const Options& options) {
     if (scripted && !options.frames && player.finished() && world.input().idle()) break;
     if (auto err = player.before_frame(world)) {
       std::cerr << "cadre-clash: " << *err << "\n";
-      exit_code = 3;
+      exit_code = exit_script_failed;
       break;
     }
     // Web requests and picture decodes run on the real clock however fast
@@ -108,7 +108,7 @@ bool game_data_readable(const Options& options) {
 }
 
 int run(const Options& options) {
-  if (!game_data_readable(options)) return 6;
+  if (!game_data_readable(options)) return exit_data_unavailable;
   if (!options.settings.headless) return run_desktop(options);
   return run_headless(options);
 }

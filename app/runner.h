@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/exit_codes.h"
 #include "app/script.h"
 
 namespace engine {
@@ -26,20 +27,17 @@ bool read_script_lines(const Options& options, std::vector<ScriptLine>& lines);
 // during a battle at x2, else one).
 void step_frame(engine::World& world);
 
-// Exit code of a run that stopped because the saved game could not be opened.
-constexpr int saved_game_unavailable_exit = 6;
-
 // Whether the game's data files can all be read; if not, says which cannot
 // (on the error stream, and in a message box for the window).
 bool game_data_readable(const Options& options);
 
-// Opens the player's saved game: 0, or saved_game_unavailable_exit with a
+// Opens the player's saved game: 0, or exit_data_unavailable with a
 // message naming the file and the reason.
 int open_saved_game(engine::World& world, std::string& message);
 
 // Loads the scene of --scene, or the game's first, once the player's saved
 // game is open. Returns 0, or an exit code with a message: 2 when no scene
-// has that name, saved_game_unavailable_exit when the saved game cannot be
+// has that name, exit_data_unavailable when the saved game cannot be
 // opened (locked by another copy or program, unreadable, a read-only
 // folder; the message names the file and the reason, and nothing is written).
 int load_first_scene(engine::World& world, const Options& options, std::string& message);

@@ -425,15 +425,42 @@ SqlitePreferences::OpenResult SqlitePreferences::check_integrity(std::string& wh
   return OpenResult::opened;
 }
 
+SqlitePreferences::OpenResult SqlitePreferences::failed(int code, std::string& why) {
+  why = describe(db_, code);
+  close_database();
+  return is_damage(code) ? OpenResult::damaged : OpenResult::unavailable;
+}
+
 SqlitePreferences::OpenResult SqlitePreferences::try_open(std::string& why,
                                                           std::optional<Values>& loaded,
                                                           int busy_ms) {
-  auto fail = [&](int code) {
-    why = describe(db_, code);
-    close_database();
-    return is_damage(code) ? OpenResult::damaged : OpenResult::unavailable;
-  };
+  if (const OpenResult found = check_file(why); found != OpenResult::opened) return found;
+  const int code =
+      sqlite3_open_v2(path_.c_str(), &db_,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (code != SQLITE_OK) return failed(code, why);
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, busy_ms);
 
+  // The store is small, so the full check costs little; the quick one misses
+  // a damaged index.
+  if (const OpenResult checked = check_integrity(why); checked != OpenResult::opened) {
+    close_database();
+    return checked;
+  }
+  bool has_table = false;
+  if (const OpenResult layout = check_layout(why, has_table); layout != OpenResult::opened) {
+    return layout;
+  }
+  if (has_table) {
+    if (const OpenResult read = read_values(why, loaded); read != OpenResult::opened) return read;
+  } else {
+    loaded = Values{};
+  }
+  return start_writing(why, has_table);
+}
+
+SqlitePreferences::OpenResult SqlitePreferences::check_file(std::string& why) {
   std::error_code error;
   if (!dir_.empty()) {
     fs::create_directories(dir_, error);
@@ -459,49 +486,41 @@ SqlitePreferences::OpenResult SqlitePreferences::try_open(std::string& why,
       return OpenResult::damaged;
     }
   }
+  return OpenResult::opened;
+}
 
-  int code =
-      sqlite3_open_v2(path_.c_str(), &db_,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (code != SQLITE_OK) return fail(code);
-  sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_timeout(db_, busy_ms);
-
-  // The store is small, so the full check costs little; the quick one misses
-  // a damaged index.
-  if (const OpenResult checked = check_integrity(why); checked != OpenResult::opened) {
-    close_database();
-    return checked;
-  }
-
+SqlitePreferences::OpenResult SqlitePreferences::check_layout(std::string& why, bool& has_table) {
   // The layout must be exactly ours; an empty database becomes a new store.
   std::vector<std::string> rows;
-  if ((code = run_fixed(db_, "SELECT name || ':' || pk FROM pragma_table_info('prefs')", &rows)) !=
-      SQLITE_OK) {
-    return fail(code);
-  }
-  bool has_table = !rows.empty();
+  int code = run_fixed(db_, "SELECT name || ':' || pk FROM pragma_table_info('prefs')", &rows);
+  if (code != SQLITE_OK) return failed(code, why);
+  has_table = !rows.empty();
   if (has_table) {
     if (rows != std::vector<std::string>{"key:1", "kind:0", "value:0"}) {
       why = "its prefs table has another layout";
       close_database();
       return OpenResult::damaged;
     }
-  } else {
-    rows.clear();
-    if ((code = run_fixed(db_, "SELECT name FROM sqlite_master", &rows)) != SQLITE_OK) {
-      return fail(code);
-    }
-    if (!rows.empty()) {
-      why = "it holds other tables and no prefs table";
-      close_database();
-      return OpenResult::damaged;
-    }
+    return OpenResult::opened;
   }
+  rows.clear();
+  if ((code = run_fixed(db_, "SELECT name FROM sqlite_master", &rows)) != SQLITE_OK) {
+    return failed(code, why);
+  }
+  if (!rows.empty()) {
+    why = "it holds other tables and no prefs table";
+    close_database();
+    return OpenResult::damaged;
+  }
+  return OpenResult::opened;
+}
 
+SqlitePreferences::OpenResult SqlitePreferences::read_values(std::string& why,
+                                                             std::optional<Values>& loaded) {
   Values values;
   int skipped = 0;
-  if (has_table && !load_rows(values, skipped, why, code)) {
+  int code = SQLITE_OK;
+  if (!load_rows(values, skipped, why, code)) {
     close_database();
     return is_damage(code) ? OpenResult::damaged : OpenResult::unavailable;
   }
@@ -510,7 +529,10 @@ SqlitePreferences::OpenResult SqlitePreferences::try_open(std::string& why,
         " that hold no valid value; they stay in the file");
   }
   loaded = std::move(values);
+  return OpenResult::opened;
+}
 
+SqlitePreferences::OpenResult SqlitePreferences::start_writing(std::string& why, bool has_table) {
   // Write-ahead log with synchronous=NORMAL. A commit appends the frame's
   // writes to the log and only the final commit record makes them count, so
   // a process killed in the middle leaves the file as it was after the last
@@ -521,14 +543,15 @@ SqlitePreferences::OpenResult SqlitePreferences::try_open(std::string& why,
   // the log into the file with a sync at the moments that matter. Where the
   // write-ahead log is not available, the rollback journal keeps FULL, which
   // it needs for the same all-or-nothing commit.
-  rows.clear();
-  if ((code = run_fixed(db_, "PRAGMA journal_mode=WAL", &rows)) != SQLITE_OK) return fail(code);
+  std::vector<std::string> rows;
+  int code = run_fixed(db_, "PRAGMA journal_mode=WAL", &rows);
+  if (code != SQLITE_OK) return failed(code, why);
   const bool wal = !rows.empty() && rows.front() == "wal";
   code = run_fixed(db_, wal ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL");
-  if (code != SQLITE_OK) return fail(code);
+  if (code != SQLITE_OK) return failed(code, why);
   if (!has_table) {
     code = run_fixed(db_, "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value)");
-    if (code != SQLITE_OK) return fail(code);
+    if (code != SQLITE_OK) return failed(code, why);
   }
   if (!prepare_statements(why, code)) {
     close_database();

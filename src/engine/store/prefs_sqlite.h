@@ -85,7 +85,16 @@ class SqlitePreferences final : public Preferences {
   // Opens the file, moving a damaged one aside. `busy_ms` is how long it may
   // wait for another program using the file.
   OpenResult open_store(std::string& why, int busy_ms);
+  // One try at opening the store, in stages: the file itself, the
+  // connection and its integrity, the table's layout, the values, and the
+  // journal that commits frames whole.
   OpenResult try_open(std::string& why, std::optional<Values>& loaded, int busy_ms);
+  OpenResult check_file(std::string& why);
+  OpenResult check_layout(std::string& why, bool& has_table);
+  OpenResult read_values(std::string& why, std::optional<Values>& loaded);
+  OpenResult start_writing(std::string& why, bool has_table);
+  // Closes the connection after `code` failed, with the reason in `why`.
+  OpenResult failed(int code, std::string& why);
   OpenResult take_folder_lock(std::string& why);
   OpenResult check_integrity(std::string& why);
   bool load_rows(Values& loaded, int& skipped, std::string& why, int& code);
