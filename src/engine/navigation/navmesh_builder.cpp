@@ -82,47 +82,44 @@ void configure_crowd(dtCrowd& crowd) {
   crowd.getEditableFilter(0)->setExcludeFlags(0);
 }
 
-NavMeshHandle build_navmesh(const WalkableGround& ground, const NavMeshSettings& settings,
-                            std::string& error) {
-  error.clear();
-  const NavMeshSettings& s = settings;
-  if (!(s.cell_size > 0.0f) || !(s.cell_height > 0.0f) || !(s.agent_height > 0.0f) ||
-      s.agent_radius < 0.0f || s.agent_max_climb < 0.0f) {
-    error = "bad cell or agent sizes";
-    return nullptr;
-  }
+namespace {
 
-  // Every face is turned to face up: ground is walked on from above whichever
-  // way its triangles were wound.
+// The ground's triangles as Recast takes them, every face turned to face up:
+// ground is walked on from above whichever way its triangles were wound.
+struct Triangles {
   std::vector<float> verts;
   std::vector<int> tris;
+  [[nodiscard]] int vertex_count() const { return static_cast<int>(verts.size() / 3); }
+  [[nodiscard]] int count() const { return static_cast<int>(tris.size() / 3); }
+};
+
+Triangles upward_triangles(const WalkableGround& ground) {
+  Triangles out;
   const std::size_t face_count = ground.triangles.size() / 3;
-  verts.reserve(face_count * 9);
-  tris.reserve(face_count * 3);
+  out.verts.reserve(face_count * 9);
+  out.tris.reserve(face_count * 3);
   for (std::size_t f = 0; f < face_count; ++f) {
     glm::vec3 a = ground.triangles[f * 3];
     glm::vec3 b = ground.triangles[f * 3 + 1];
     glm::vec3 c = ground.triangles[f * 3 + 2];
     if (!finite(a) || !finite(b) || !finite(c)) continue;
     if (glm::cross(b - a, c - a).y < 0.0f) std::swap(b, c);
-    const int base = static_cast<int>(verts.size() / 3);
+    const int base = out.vertex_count();
     for (const glm::vec3& v : {a, b, c}) {
-      verts.push_back(v.x);
-      verts.push_back(v.y);
-      verts.push_back(v.z);
+      out.verts.push_back(v.x);
+      out.verts.push_back(v.y);
+      out.verts.push_back(v.z);
     }
-    tris.push_back(base);
-    tris.push_back(base + 1);
-    tris.push_back(base + 2);
+    out.tris.push_back(base);
+    out.tris.push_back(base + 1);
+    out.tris.push_back(base + 2);
   }
-  const int nv = static_cast<int>(verts.size() / 3);
-  const int nt = static_cast<int>(tris.size() / 3);
-  if (nt == 0) {
-    error = "no ground to build from";
-    return nullptr;
-  }
+  return out;
+}
 
-  rcConfig cfg{};
+// The voxel grid over the ground; an error text when it cannot be one tile.
+std::string grid_config(const NavMeshSettings& s, const Triangles& ground, rcConfig& cfg) {
+  cfg = rcConfig{};
   cfg.cs = s.cell_size;
   cfg.ch = s.cell_height;
   cfg.walkableSlopeAngle = s.agent_max_slope;
@@ -136,31 +133,35 @@ NavMeshHandle build_navmesh(const WalkableGround& ground, const NavMeshSettings&
   cfg.maxVertsPerPoly = 6;
   cfg.detailSampleDist = cfg.cs * 6.0f;
   cfg.detailSampleMaxError = cfg.ch;
-  rcCalcBounds(verts.data(), nv, cfg.bmin, cfg.bmax);
+  rcCalcBounds(ground.verts.data(), ground.vertex_count(), cfg.bmin, cfg.bmax);
   cfg.bmin[1] -= cfg.ch;
   cfg.bmax[1] += s.agent_height;
   rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
-  if (cfg.width <= 0 || cfg.height <= 0) {
-    error = "ground has no area";
-    return nullptr;
-  }
+  if (cfg.width <= 0 || cfg.height <= 0) return "ground has no area";
   // A single tile holds at most 65535 vertices; keep the grid well inside it.
   if (static_cast<long long>(cfg.width) * cfg.height > 4000LL * 4000LL) {
-    error = "ground too large for the cell size";
-    return nullptr;
+    return "ground too large for the cell size";
   }
+  return {};
+}
 
-  BuildContext ctx;
+// The cells an agent can stand on, with the holes cut out and the agents'
+// radius kept from every edge.
+CompactHeightfield walkable_field(const WalkableGround& ground, const Triangles& tris,
+                                  const NavMeshSettings& s, const rcConfig& cfg, BuildContext& ctx,
+                                  std::string& error) {
   Heightfield solid(rcAllocHeightfield());
   if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax,
                                      cfg.cs, cfg.ch)) {
     error = failure("heightfield", ctx);
     return nullptr;
   }
+  const int nv = tris.vertex_count();
+  const int nt = tris.count();
   std::vector<unsigned char> areas(static_cast<std::size_t>(nt), 0);
-  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nv, tris.data(), nt,
+  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, tris.verts.data(), nv, tris.tris.data(), nt,
                           areas.data());
-  if (!rcRasterizeTriangles(&ctx, verts.data(), nv, tris.data(), areas.data(), nt, *solid,
+  if (!rcRasterizeTriangles(&ctx, tris.verts.data(), nv, tris.tris.data(), areas.data(), nt, *solid,
                             cfg.walkableClimb)) {
     error = failure("rasterising", ctx);
     return nullptr;
@@ -199,57 +200,68 @@ NavMeshHandle build_navmesh(const WalkableGround& ground, const NavMeshSettings&
     error = failure("erosion", ctx);
     return nullptr;
   }
-  if (!rcBuildDistanceField(&ctx, *chf) ||
-      !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
+  return chf;
+}
+
+// The walkable cells as polygons and their detail heights.
+bool polygons(rcCompactHeightfield& chf, const rcConfig& cfg, BuildContext& ctx, PolyMesh& pmesh,
+              PolyMeshDetail& dmesh, std::string& error) {
+  if (!rcBuildDistanceField(&ctx, chf) ||
+      !rcBuildRegions(&ctx, chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
     error = failure("regions", ctx);
-    return nullptr;
+    return false;
   }
   ContourSet cset(rcAllocContourSet());
-  if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) {
+  if (!cset || !rcBuildContours(&ctx, chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) {
     error = failure("contours", ctx);
-    return nullptr;
+    return false;
   }
-  PolyMesh pmesh(rcAllocPolyMesh());
+  pmesh.reset(rcAllocPolyMesh());
   if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) {
     error = failure("polygons", ctx);
-    return nullptr;
+    return false;
   }
-  PolyMeshDetail dmesh(rcAllocPolyMeshDetail());
-  if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist,
+  dmesh.reset(rcAllocPolyMeshDetail());
+  if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, chf, cfg.detailSampleDist,
                                        cfg.detailSampleMaxError, *dmesh)) {
     error = failure("detail mesh", ctx);
-    return nullptr;
+    return false;
   }
   if (pmesh->npolys == 0) {
     error = "no walkable area left";
-    return nullptr;
+    return false;
   }
   if (pmesh->nverts >= 0xffff) {
     error = "too many vertices for one tile";
-    return nullptr;
+    return false;
   }
   for (int i = 0; i < pmesh->npolys; ++i) {
     pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? walkable_polygon_flag : 0;
   }
+  return true;
+}
 
+// Detour's navigation mesh of one tile from the polygons.
+NavMeshHandle tile_mesh(const rcPolyMesh& pmesh, const rcPolyMeshDetail& dmesh,
+                        const NavMeshSettings& s, const rcConfig& cfg, std::string& error) {
   dtNavMeshCreateParams params{};
-  params.verts = pmesh->verts;
-  params.vertCount = pmesh->nverts;
-  params.polys = pmesh->polys;
-  params.polyAreas = pmesh->areas;
-  params.polyFlags = pmesh->flags;
-  params.polyCount = pmesh->npolys;
-  params.nvp = pmesh->nvp;
-  params.detailMeshes = dmesh->meshes;
-  params.detailVerts = dmesh->verts;
-  params.detailVertsCount = dmesh->nverts;
-  params.detailTris = dmesh->tris;
-  params.detailTriCount = dmesh->ntris;
+  params.verts = pmesh.verts;
+  params.vertCount = pmesh.nverts;
+  params.polys = pmesh.polys;
+  params.polyAreas = pmesh.areas;
+  params.polyFlags = pmesh.flags;
+  params.polyCount = pmesh.npolys;
+  params.nvp = pmesh.nvp;
+  params.detailMeshes = dmesh.meshes;
+  params.detailVerts = dmesh.verts;
+  params.detailVertsCount = dmesh.nverts;
+  params.detailTris = dmesh.tris;
+  params.detailTriCount = dmesh.ntris;
   params.walkableHeight = s.agent_height;
   params.walkableRadius = s.agent_radius;
   params.walkableClimb = s.agent_max_climb;
-  rcVcopy(params.bmin, pmesh->bmin);
-  rcVcopy(params.bmax, pmesh->bmax);
+  rcVcopy(params.bmin, pmesh.bmin);
+  rcVcopy(params.bmax, pmesh.bmax);
   params.cs = cfg.cs;
   params.ch = cfg.ch;
   params.buildBvTree = true;
@@ -273,6 +285,33 @@ NavMeshHandle build_navmesh(const WalkableGround& ground, const NavMeshSettings&
     return nullptr;
   }
   return mesh;
+}
+
+}  // namespace
+
+NavMeshHandle build_navmesh(const WalkableGround& ground, const NavMeshSettings& settings,
+                            std::string& error) {
+  error.clear();
+  const NavMeshSettings& s = settings;
+  if (!(s.cell_size > 0.0f) || !(s.cell_height > 0.0f) || !(s.agent_height > 0.0f) ||
+      s.agent_radius < 0.0f || s.agent_max_climb < 0.0f) {
+    error = "bad cell or agent sizes";
+    return nullptr;
+  }
+  const Triangles tris = upward_triangles(ground);
+  if (tris.count() == 0) {
+    error = "no ground to build from";
+    return nullptr;
+  }
+  rcConfig cfg;
+  if (error = grid_config(s, tris, cfg); !error.empty()) return nullptr;
+  BuildContext ctx;
+  CompactHeightfield chf = walkable_field(ground, tris, s, cfg, ctx, error);
+  if (!chf) return nullptr;
+  PolyMesh pmesh;
+  PolyMeshDetail dmesh;
+  if (!polygons(*chf, cfg, ctx, pmesh, dmesh, error)) return nullptr;
+  return tile_mesh(*pmesh, *dmesh, s, cfg, error);
 }
 
 }  // namespace engine
