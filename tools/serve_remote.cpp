@@ -34,6 +34,8 @@
 #include <httplib.h>
 
 #include "platform/asset_dir.h"
+#include "platform/log.h"
+#include "platform/package_name.h"
 
 namespace fs = std::filesystem;
 
@@ -53,32 +55,6 @@ std::mutex output_mutex;
 void say(const std::string& line) {
   std::lock_guard lock(output_mutex);
   std::cout << line << std::endl;
-}
-
-// A client's text made safe for one log line: control characters and the
-// backslash as escapes, so a request cannot split a line or forge one.
-std::string log_text(const std::string& remote) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string out;
-  for (const char c : remote) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (byte < 0x20 || byte == 0x7f) {
-      out += "\\x";
-      out += digits[byte >> 4];
-      out += digits[byte & 0xf];
-    } else {
-      out += c;
-    }
-  }
-  return out;
 }
 
 // At most kMaxConnections connections are served at once. When all workers
@@ -184,27 +160,10 @@ void refuse(httplib::Response& response, int status, const std::string& reason) 
   response.set_content(reason + "\n", "text/plain; charset=utf-8");
 }
 
-// The store's package names: two or more parts joined by dots, each a letter
-// followed by letters, digits or underscores. Nothing else reaches a file name.
+// The store's package names, short enough that "<id>.html" fits a file
+// name. Nothing else reaches a file name.
 bool package_name(const std::string& id) {
-  if (id.empty() || id.size() > kMaxIdentifierBytes) return false;
-  int parts = 0;
-  bool at_start = true;
-  for (const char c : id) {
-    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    const bool digit = c >= '0' && c <= '9';
-    if (c == '.') {
-      if (at_start) return false;
-      at_start = true;
-    } else if (at_start) {
-      if (!letter) return false;
-      at_start = false;
-      ++parts;
-    } else if (!letter && !digit && c != '_') {
-      return false;
-    }
-  }
-  return !at_start && parts >= 2;
+  return !id.empty() && id.size() <= kMaxIdentifierBytes && engine::is_package_name(id);
 }
 
 // `relative` is a plain relative path (checked by the caller).
@@ -299,7 +258,7 @@ int main(int argc, char** argv) {
     answer(root, request, response);
   });
   server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
-    say(log_text(request.method) + " " + log_text(request.target) + " " +
+    say(engine::log_text(request.method) + " " + engine::log_text(request.target) + " " +
         std::to_string(response.status));
   });
 

@@ -30,6 +30,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/package_name.h"
+
 #ifndef CADRE_REMOTE_DIR
 #define CADRE_REMOTE_DIR "assets/remote"
 #endif
@@ -53,27 +55,10 @@ struct Listing {
   std::string picture;  // the file's bytes
 };
 
-// The store's package names: two or more parts joined by dots, each a letter
-// followed by letters, digits or underscores. Only these become file names.
+// The store's package names, short enough that "<id>.html" fits a file
+// name. Nothing else reaches a file name.
 bool package_name(std::string_view id) {
-  if (id.empty() || id.size() > kMaxIdentifierBytes) return false;
-  int parts = 0;
-  bool at_start = true;
-  for (const char c : id) {
-    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    const bool digit = c >= '0' && c <= '9';
-    if (c == '.') {
-      if (at_start) return false;
-      at_start = true;
-    } else if (at_start) {
-      if (!letter) return false;
-      at_start = false;
-      ++parts;
-    } else if (!letter && !digit && c != '_') {
-      return false;
-    }
-  }
-  return !at_start && parts >= 2;
+  return !id.empty() && id.size() <= kMaxIdentifierBytes && engine::is_package_name(id);
 }
 
 std::optional<std::string> read_file(const fs::path& path, std::uintmax_t limit) {

@@ -2,13 +2,9 @@
 
 #include "platform/files.h"
 #include "platform/json.h"
+#include "platform/package_name.h"
 
 namespace game {
-
-namespace {
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-}  // namespace
 
 std::optional<Data> read_data(std::string_view text) {
   const engine::JsonParse parsed = engine::Json::parse(text);
@@ -28,23 +24,7 @@ bool is_application_identifier(std::string_view identifier) {
   for (const std::string_view word : picture_words) {
     if (!engine::fits_file_name(std::string(identifier) + std::string(word))) return false;
   }
-  int parts = 0;
-  bool part_start = true;
-  for (const char c : identifier) {
-    if (c == '.') {
-      if (part_start) return false;  // an empty part
-      part_start = true;
-      continue;
-    }
-    if (part_start) {
-      if (!is_ascii_letter(c)) return false;
-      part_start = false;
-      ++parts;
-    } else if (!is_ascii_letter(c) && !is_ascii_digit(c) && c != '_') {
-      return false;
-    }
-  }
-  return !part_start && parts >= 2;
+  return engine::is_package_name(identifier);
 }
 
 std::string shown_name(std::string_view name) {
