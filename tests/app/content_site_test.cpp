@@ -260,37 +260,13 @@ TEST_P(StaticSite, TheGameStartsShowsOurOtherGameAndLinksToPagesThatNameTheGames
 
 INSTANTIATE_TEST_SUITE_P(Hosts, StaticSite, ::testing::Values(Host::ours, Host::nginx), host_name);
 
-// Sends a request as written, bytes the client would not send included;
-// returns the reply.
-std::string raw_request(int port, const std::string& request) {
-  const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  std::string reply;
-  if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      ::send(socket, request.data(), request.size(), MSG_NOSIGNAL) ==
-          static_cast<ssize_t>(request.size())) {
-    pollfd readable{socket, POLLIN, 0};
-    while (::poll(&readable, 1, 5000) > 0) {
-      char chunk[4096];
-      const ssize_t n = ::recv(socket, chunk, sizeof chunk, 0);
-      if (n <= 0) break;
-      reply.append(chunk, static_cast<std::size_t>(n));
-    }
-  }
-  ::close(socket);
-  return reply;
-}
-
 // A request line's bytes reach the log as escapes: a client cannot write a
 // line of its own into the server's log.
 TEST(ContentServerLog, ControlCharactersOfARequestAreEscaped) {
   testing_support::RemoteServerProcess server;
   ASSERT_GT(server.port(), 0);
-  const std::string reply =
-      raw_request(server.port(), "GET /probe.html?x=\x1b[2J\x01\\ HTTP/1.1\r\nHost: a\r\n\r\n");
+  const std::string reply = testing_support::raw_request(
+      server.port(), "GET /probe.html?x=\x1b[2J\x01\\ HTTP/1.1\r\nHost: a\r\n\r\n");
   EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply;
   const auto lines = server.log_once("/probe.html");
   ASSERT_FALSE(lines.empty());

@@ -296,4 +296,26 @@ bool step_until(engine::World& world, const std::function<bool()>& condition,
   return true;
 }
 
+std::string raw_request(int port, const std::string& request) {
+  const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  std::string reply;
+  if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::send(socket, request.data(), request.size(), MSG_NOSIGNAL) ==
+          static_cast<ssize_t>(request.size())) {
+    pollfd readable{socket, POLLIN, 0};
+    while (::poll(&readable, 1, 5000) > 0) {
+      char chunk[4096];
+      const ssize_t n = ::recv(socket, chunk, sizeof chunk, 0);
+      if (n <= 0) break;
+      reply.append(chunk, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(socket);
+  return reply;
+}
+
 }  // namespace testing_support

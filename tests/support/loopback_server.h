@@ -100,6 +100,11 @@ class LoopbackServer {
   std::vector<Worker> workers_;  // touched by the acceptor thread only
 };
 
+// Sends a request to 127.0.0.1:`port` exactly as written (bytes a web client
+// would tidy up or refuse included) and returns the whole reply, or "" when
+// nothing answered.
+std::string raw_request(int port, const std::string& request);
+
 // Steps the world until `condition` holds, with a bound in real time: web
 // requests run on the real clock however fast frames are stepped. Returns
 // whether the condition came true.

@@ -371,32 +371,6 @@ TEST(WebLifetime, PendingRequestsEndWhenTheWorldGoes) {
   EXPECT_NE(request->error().find("cancelled"), std::string::npos);
 }
 
-// Sends one request line as written, so that paths reach the server without
-// the client tidying them up; returns the status line.
-std::string raw_request(int port, const std::string& request_line) {
-  const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  std::string reply;
-  if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-    const std::string request = request_line + "\r\nHost: 127.0.0.1\r\n\r\n";
-    if (::send(socket, request.data(), request.size(), MSG_NOSIGNAL) ==
-        static_cast<ssize_t>(request.size())) {
-      pollfd readable{socket, POLLIN, 0};
-      while (::poll(&readable, 1, 5000) > 0) {
-        char chunk[4096];
-        const ssize_t n = ::recv(socket, chunk, sizeof chunk, 0);
-        if (n <= 0) break;
-        reply.append(chunk, static_cast<std::size_t>(n));
-      }
-    }
-  }
-  ::close(socket);
-  return reply;
-}
-
 class RemoteServerTest : public WebTest {
  protected:
   void SetUp() override {
@@ -454,11 +428,15 @@ TEST_F(RemoteServerTest, NothingOutsideTheFolderIsServed) {
       "GET /" + std::string(10000, 'a') + " HTTP/1.1",
   };
   for (const std::string& line : lines) {
-    const std::string reply = raw_request(tool.port(), line);
+    const std::string reply =
+        testing_support::raw_request(tool.port(), line + "\r\nHost: 127.0.0.1\r\n\r\n");
     EXPECT_EQ(reply.rfind("HTTP/1.1 4", 0), 0u) << line << " -> " << reply;
     EXPECT_EQ(reply.find("SECRET"), std::string::npos) << line;
   }
-  EXPECT_EQ(raw_request(tool.port(), "GET /notes.txt HTTP/1.1").rfind("HTTP/1.1 200", 0), 0u);
+  EXPECT_EQ(testing_support::raw_request(tool.port(),
+                                         "GET /notes.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
+                .rfind("HTTP/1.1 200", 0),
+            0u);
 }
 
 }  // namespace
