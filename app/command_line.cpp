@@ -20,13 +20,23 @@ struct Reading {
 // A flag's effect: "" when its value was taken, else why not.
 using FlagHandler = std::string (*)(Reading& reading, const std::string& value);
 
+// The two settings the program also keeps as fields of their own: the seed
+// and the data folder follow a settings file or --set that gives them. A
+// seed that does not read is refused with every other setting of its kind.
+void keep_field(engine::Settings& settings, const std::string& key) {
+  const std::string value = settings.get(key);
+  if (value.empty()) return;
+  if (key == "seed") {
+    if (std::uint64_t seed = 0; read_number(value, seed)) settings.seed = seed;
+  }
+  if (key == "data_dir") settings.data_dir = value;
+}
+
 std::string read_settings_file(Reading& r, const std::string& path) {
   engine::Settings& settings = r.options.settings;
   if (auto err = settings.read_file(path)) return *err;
-  if (auto seed = settings.get("seed"); !seed.empty()) {
-    if (!read_number(seed, settings.seed)) return "setting seed is not a whole number: " + seed;
-  }
-  if (auto dir = settings.get("data_dir"); !dir.empty()) settings.data_dir = dir;
+  keep_field(settings, "seed");
+  keep_field(settings, "data_dir");
   return {};
 }
 
@@ -57,7 +67,9 @@ std::string read_fixed_step(Reading& r, const std::string& v) {
 std::string read_setting(Reading& r, const std::string& v) {
   const auto eq = v.find('=');
   if (eq == std::string::npos || eq == 0) return "--set takes KEY=VALUE, not " + v;
-  r.options.settings.set(v.substr(0, eq), v.substr(eq + 1));
+  const std::string key = v.substr(0, eq);
+  r.options.settings.set(key, v.substr(eq + 1));
+  keep_field(r.options.settings, key);
   return {};
 }
 

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -241,6 +242,31 @@ TEST(CommandLine, DeveloperKeysAreOffInTheWindowUnlessAskedFor) {
     const app::ParseResult parsed = app::parse_command_line(row.args);
     ASSERT_TRUE(parsed.error.empty()) << parsed.error;
     EXPECT_EQ(parsed.options.settings.get_flag("dev_keys", !row.on), row.on) << row.args.size();
+  }
+}
+
+// The seed and the data folder are the same whichever way they are given:
+// the flag, --set or the settings file, the last given winning.
+TEST(CommandLine, SeedAndDataFolderFollowEveryWayOfGivingThem) {
+  testing_support::TempDir dir;
+  const std::string file = dir.str() + "/run.settings";
+  std::ofstream(file) << "seed = 7\ndata_dir = /tmp/from-file\n";
+  const struct {
+    std::vector<std::string> args;
+    std::uint64_t seed;
+    std::string data_dir;
+  } rows[] = {
+      {{"--settings", file}, 7, "/tmp/from-file"},
+      {{"--set", "seed=11", "--set", "data_dir=/tmp/from-set"}, 11, "/tmp/from-set"},
+      {{"--settings", file, "--seed", "12", "--data-dir", "/tmp/flag"}, 12, "/tmp/flag"},
+      {{"--data-dir", "/tmp/flag", "--set", "data_dir=/tmp/later"}, 1, "/tmp/later"},
+      {{"--set", "data_dir=/tmp/first", "--data-dir", "/tmp/later"}, 1, "/tmp/later"},
+  };
+  for (const auto& row : rows) {
+    const app::ParseResult parsed = app::parse_command_line(row.args);
+    ASSERT_TRUE(parsed.error.empty()) << parsed.error;
+    EXPECT_EQ(parsed.options.settings.seed, row.seed) << row.args.back();
+    EXPECT_EQ(parsed.options.settings.data_dir, row.data_dir) << row.args.back();
   }
 }
 
