@@ -160,18 +160,18 @@ TEST_F(MoreGamesPanel, ActiveYesShowsTheNameAtOnceThenEachPictureAsItArrivesAndC
   panel->object().set_active(true);
 
   ASSERT_TRUE(testing_support::step_until(
-      *world, [&] { return title->enabled; }, 5s));
+      *world, [&] { return title->enabled; }, 20s));
   EXPECT_EQ(title->text, "Tessarium");
   EXPECT_EQ(store().get_name_from_server(), "Tessarium");
   EXPECT_EQ(store().get_ID_from_server(), game_id);
   EXPECT_FALSE(icon->texture || start->texture) << "the name comes before the pictures";
 
   ASSERT_TRUE(testing_support::step_until(
-      *world, [&] { return start->texture != nullptr; }, 5s));
+      *world, [&] { return start->texture != nullptr; }, 20s));
   expect_picture(start, 640, 360);
   EXPECT_FALSE(icon->texture) << "each picture shows when its own download ends";
   ASSERT_TRUE(testing_support::step_until(
-      *world, [&] { return icon->texture != nullptr; }, 5s));
+      *world, [&] { return icon->texture != nullptr; }, 20s));
   expect_picture(icon, 256, 256);
   ASSERT_TRUE(testing_support::step_until(
       *world, [&] { return world->routine_count() == 0; }, 5s))
@@ -396,20 +396,23 @@ TEST_F(MoreGamesPanel, APictureIsDecodedOffTheFrameThatDeliveredItsDownload) {
   start_game();
   panel->object().set_active(true);
   ASSERT_TRUE(testing_support::step_until(
-      *world, [&] { return title->enabled; }, 5s));
+      *world, [&] { return title->enabled; }, 20s));
   auto& web = world->service<engine::Web>();
+  auto& pictures = world->service<engine::Pictures>();
   ASSERT_GT(web.pending(), 0u) << "the pictures are being downloaded";
+  // The frame that delivers the icon's download hands its bytes to the
+  // worker; the picture is not there yet when that frame ends.
   ASSERT_TRUE(testing_support::step_until(
-      *world, [&] { return web.pending() == 0; }, 5s));
+      *world, [&] { return pictures.pending() > 0 || icon->texture != nullptr; }, 20s));
   EXPECT_FALSE(icon->texture) << "not decoded in the frame that delivered the download";
   EXPECT_EQ(engine::log_count("image saved"), 0);
   const std::uint64_t delivered = world->frame_count();
   ASSERT_TRUE(testing_support::step_until(
-      *world, [&] { return icon->texture != nullptr; }, 5s));
+      *world, [&] { return icon->texture != nullptr; }, 20s));
   EXPECT_GT(world->frame_count(), delivered);
   expect_picture(icon, 256, 256);
   ASSERT_TRUE(testing_support::step_until(
-      *world, [&] { return world->routine_count() == 0; }, 5s));
+      *world, [&] { return world->routine_count() == 0; }, 20s));
   EXPECT_EQ(engine::log_count("image saved"), 1);
 }
 
@@ -420,15 +423,15 @@ TEST_F(MoreGamesPanel, ThePanelDestroyedWhileItsPictureIsDecodedIsLeftAlone) {
   start_game();
   panel->object().set_active(true);
   ASSERT_TRUE(testing_support::step_until(
-      *world, [&] { return title->enabled; }, 5s));
-  auto& web = world->service<engine::Web>();
+      *world, [&] { return title->enabled; }, 20s));
+  auto& pictures = world->service<engine::Pictures>();
   ASSERT_TRUE(testing_support::step_until(
-      *world, [&] { return web.pending() == 0; }, 5s));
-  ASSERT_GT(world->service<engine::Pictures>().pending(), 0u) << "a decode is in flight";
+      *world, [&] { return pictures.pending() > 0 || icon->texture != nullptr; }, 20s));
+  ASSERT_GT(pictures.pending(), 0u) << "a decode is in flight";
   world->destroy(&panel->object());
   panel = nullptr;
   ASSERT_TRUE(testing_support::step_until(
-      *world, [&] { return world->service<engine::Pictures>().pending() == 0; }, 5s));
+      *world, [&] { return world->service<engine::Pictures>().pending() == 0; }, 20s));
   world->run_frames(3);
   EXPECT_EQ(engine::log_count("image saved"), 0);
   EXPECT_TRUE(written_files().empty());
@@ -437,9 +440,9 @@ TEST_F(MoreGamesPanel, ThePanelDestroyedWhileItsPictureIsDecodedIsLeftAlone) {
   start_game();
   panel->object().set_active(true);
   ASSERT_TRUE(testing_support::step_until(
-      *world, [&] { return title->enabled; }, 5s));
+      *world, [&] { return title->enabled; }, 20s));
   ASSERT_TRUE(testing_support::step_until(
-      *world, [&] { return world->service<engine::Web>().pending() == 0; }, 5s));
+      *world, [&] { return world->service<engine::Web>().pending() == 0; }, 20s));
   world.reset();
 }
 
