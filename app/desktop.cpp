@@ -21,6 +21,7 @@
 #include "app/script.h"
 #include "platform/haptics.h"
 #include "platform/input.h"
+#include "platform/json.h"
 #include "platform/log.h"
 #include "platform/picture.h"
 #include "platform/system.h"
@@ -440,6 +441,7 @@ class WindowRun {
     if (!settings_.real_clock) {
       world_.service<engine::Web>().wait_for_progress(settings_.fixed_step);
       world_.service<engine::Pictures>().wait_for_progress(settings_.fixed_step);
+      world_.service<engine::JsonParser>().wait_for_progress(settings_.fixed_step);
     }
     const auto t0 = std::chrono::steady_clock::now();
     step_frame(world_);

@@ -7,6 +7,7 @@
 #include "app/script.h"
 #include "platform/frame_pace.h"
 #include "platform/input.h"
+#include "platform/json.h"
 #include "platform/log.h"
 #include "platform/picture.h"
 #include "platform/prefs.h"
@@ -83,12 +84,13 @@ int run_headless(const Options& options) {
       exit_code = exit_script_failed;
       break;
     }
-    // Web requests and picture decodes run on the real clock however fast
+    // Web requests, picture decodes and parses run on the real clock however fast
     // headless frames go: a frame with one in flight waits up to its own step
     // for it, so scripts see a loopback request or a decode take a frame or
     // two, as in the window.
     world.service<engine::Web>().wait_for_progress(options.settings.fixed_step);
     world.service<engine::Pictures>().wait_for_progress(options.settings.fixed_step);
+    world.service<engine::JsonParser>().wait_for_progress(options.settings.fixed_step);
     step_frame(world);
     ++frames;
   }

@@ -7,6 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/routine.h"
+#include "platform/service.h"
+
 namespace engine {
 
 struct JsonParse;
@@ -136,5 +139,58 @@ template <class T>
 void JsonFields::operator()(std::string_view key, T& field) {
   if (object_.has(key)) read_json(object_[key], field);
 }
+
+// One parse handed to the JSON worker. The JsonParser service fills it in and
+// marks it done at frame step 2, on the main thread, at the earliest in the
+// frame after it was handed over.
+class JsonWork : public std::enable_shared_from_this<JsonWork> {
+ public:
+  [[nodiscard]] bool done() const { return done_; }
+  // What Json::parse() gives for the text.
+  [[nodiscard]] const JsonParse& result() const { return result_; }
+
+  // Awaited in a timed routine: resumes in the frame the parse is delivered.
+  //   auto parsed = co_await world().service<engine::JsonParser>().parse(text);
+  struct Wait : WaitUntil {
+    std::shared_ptr<JsonWork> work;
+    std::shared_ptr<JsonWork> await_resume() const noexcept { return work; }
+  };
+  [[nodiscard]] Wait wait();
+
+ private:
+  friend class JsonParser;
+  bool done_ = false;
+  JsonParse result_;
+};
+
+inline JsonWork::Wait operator co_await(const std::shared_ptr<JsonWork>& work) {
+  return work->wait();
+}
+
+// Parses downloaded texts on a worker thread, so that a large one never holds
+// up a frame. A parse whose handle nobody holds any more (its routine ended
+// with its object) is skipped and its result dropped.
+class JsonParser : public Service {
+ public:
+  explicit JsonParser(World& world);
+  ~JsonParser() override;
+
+  // Json::parse() of the text, off the frame.
+  std::shared_ptr<JsonWork> parse(std::string text);
+
+  // Waits up to `limit_seconds` of real time for a parse in flight to finish;
+  // returns at once when none is in flight. Runs on a fixed clock step
+  // frames far faster than a parse and pace themselves on this.
+  void wait_for_progress(double limit_seconds);
+  // Parses handed over and not yet delivered.
+  [[nodiscard]] std::size_t pending() const;
+
+  void on_deliver() override;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace engine

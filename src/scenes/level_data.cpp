@@ -18,7 +18,11 @@ namespace {
 constexpr std::size_t max_cells = 256;
 constexpr std::size_t max_levels = 10000;
 constexpr std::size_t max_units_per_level = 400;
-constexpr int max_arrow_pool = 64;
+// Every cell builds a model of each level, and no unit goes past level 10.
+constexpr std::size_t max_unit_levels = 10;
+constexpr std::size_t max_clips = 32;
+constexpr std::size_t max_clip_events = 32;
+constexpr std::size_t max_gear = 16;
 
 // Sane ranges of the unit stats: a stat outside would end in a battle that
 // never ends (no damage), in sums past the 32-bit edges, or in an animation
@@ -32,6 +36,24 @@ constexpr Range health_range{1, 1000000000};
 constexpr Range hit_coin_range{0, 1000000};
 constexpr Range seconds_between_hits_range{0.05, 60};
 constexpr Range clip_seconds_range{0.01, 3600};
+
+// Ranges of the values that size the work of a frame or of the level's load.
+// The ground's navigation mesh has a cell for every 0.15 x 0.15 of its area,
+// so the area is held to what builds in a small part of a second (the
+// shipped ground is 12 x 26). A unit's agent looks for neighbours over twelve
+// times its radius, half its body's width: a giant body makes every frame
+// search the whole crowd. Effects and arrows are copies that live as long as
+// they say, so they too are held.
+constexpr Range ground_side_range{1, 100};
+constexpr double max_ground_area = 4000;
+constexpr Range body_width_range{0.05, 4};
+constexpr Range body_height_range{0.05, 10};
+constexpr Range agent_height_range{0.1, 10};
+constexpr Range agent_speed_range{0, 100};
+constexpr Range agent_acceleration_range{0, 1000};
+constexpr Range agent_angular_speed_range{0, 7200};
+constexpr Range arrow_pool_range{0, 64};
+constexpr Range effect_seconds_range{0, 10};
 
 std::string number_text(double value) {
   std::ostringstream out;
@@ -56,6 +78,48 @@ double stat_of(const engine::Json& j, std::string_view key, double fallback, Ran
               (whole ? "a whole number" : "a number") + " from " + number_text(range.low) + " to " +
               number_text(range.high) + "); " + number_text(fallback) + " is used");
   return fallback;
+}
+
+// A vector of the data whose every component must be a number within its
+// range; anything else is refused whole, as a stat is.
+template <int N>
+glm::vec<N, float> sized_of(const engine::Json& j, std::string_view key,
+                            glm::vec<N, float> fallback, const Range (&ranges)[N],
+                            const std::string& where) {
+  if (!j.has(key)) return fallback;
+  const engine::Json value = j[key];
+  bool fits = value.is_array() && value.size() == static_cast<std::size_t>(N);
+  glm::vec<N, float> read = fallback;
+  for (int i = 0; fits && i < N; ++i) {
+    const engine::Json component = value.at(static_cast<std::size_t>(i));
+    const double number = component.as_number(std::numeric_limits<double>::quiet_NaN());
+    fits = component.is_number() && number >= ranges[i].low && number <= ranges[i].high;
+    read[i] = static_cast<float>(number);
+  }
+  if (fits) return read;
+  std::string rule;
+  std::string used;
+  for (int i = 0; i < N; ++i) {
+    rule +=
+        (i == 0 ? "" : ", ") + number_text(ranges[i].low) + " to " + number_text(ranges[i].high);
+    used += (i == 0 ? "" : ", ") + number_text(fallback[i]);
+  }
+  engine::log(where + " " + std::string(key) + ": " + value.dump() + " is refused (it must be " +
+              std::to_string(N) + " numbers: " + rule + "); [" + used + "] is used");
+  return fallback;
+}
+
+// A list of the data longer than the game builds: its first `most` entries
+// are kept, with a line saying so.
+std::vector<engine::Json> bounded_items(const engine::Json& j, std::size_t most,
+                                        const std::string& what) {
+  std::vector<engine::Json> items = j.items();
+  if (items.size() > most) {
+    engine::log(what + ": " + std::to_string(items.size()) + " entries; only the first " +
+                std::to_string(most) + " are used");
+    items.resize(most);
+  }
+  return items;
 }
 
 int whole_stat_of(const engine::Json& j, std::string_view key, int fallback, Range range,
@@ -102,7 +166,9 @@ engine::AnimationClip read_clip(const engine::Json& j, const std::string& where)
   clip.length =
       seconds_stat_of(j, "length", clip.length, clip_seconds_range, where + " clip " + clip.state);
   clip.loop = j.get_bool("loop", clip.loop);
-  for (const engine::Json& e : j["events"].items()) {
+  const std::string clip_where = where + " clip " + clip.state;
+  for (const engine::Json& e :
+       bounded_items(j["events"], max_clip_events, clip_where + " events")) {
     clip.events.push_back(engine::AnimationEvent{e.get_float("time"), e.get_string("operation")});
   }
   return clip;
@@ -111,7 +177,7 @@ engine::AnimationClip read_clip(const engine::Json& j, const std::string& where)
 UnitKindSpec read_kind(const engine::Json& j, const char* kind, const std::string& file) {
   UnitKindSpec spec;
   const std::string where = file + ": " + kind;
-  for (const engine::Json& c : j["clips"].items()) {
+  for (const engine::Json& c : bounded_items(j["clips"], max_clips, where + " clips")) {
     engine::AnimationClip clip = read_clip(c, where);
     if (clip.state.empty()) {
       engine::log(std::string("units: a ") + kind + " clip without a state is skipped");
@@ -120,10 +186,15 @@ UnitKindSpec read_kind(const engine::Json& j, const char* kind, const std::strin
     spec.clips.push_back(std::move(clip));
   }
   const engine::Json agent = j["agent"];
-  spec.agent.speed = agent.get_float("speed", spec.agent.speed);
-  spec.agent.height = agent.get_float("height", spec.agent.height);
-  spec.agent.acceleration = agent.get_float("acceleration", spec.agent.acceleration);
-  spec.agent.angular_speed = agent.get_float("angular_speed", spec.agent.angular_speed);
+  const std::string agent_where = where + " agent";
+  spec.agent.speed =
+      seconds_stat_of(agent, "speed", spec.agent.speed, agent_speed_range, agent_where);
+  spec.agent.height =
+      seconds_stat_of(agent, "height", spec.agent.height, agent_height_range, agent_where);
+  spec.agent.acceleration = seconds_stat_of(agent, "acceleration", spec.agent.acceleration,
+                                            agent_acceleration_range, agent_where);
+  spec.agent.angular_speed = seconds_stat_of(agent, "angular_speed", spec.agent.angular_speed,
+                                             agent_angular_speed_range, agent_where);
   const engine::Json bar = j["health_bar"];
   spec.bar.height = bar.get_float("height", spec.bar.height);
   spec.bar.size = vec2_of(bar["size"], spec.bar.size);
@@ -132,7 +203,8 @@ UnitKindSpec read_kind(const engine::Json& j, const char* kind, const std::strin
   spec.bar.enemy_color = color_of(bar["enemy_color"], spec.bar.enemy_color);
   spec.bar.offset_to_camera = bar.get_float("offset_to_camera", spec.bar.offset_to_camera);
   const engine::Json arrows = j["arrows"];
-  spec.arrows.pool = std::clamp(arrows.get_int("pool", spec.arrows.pool), 0, max_arrow_pool);
+  spec.arrows.pool =
+      whole_stat_of(arrows, "pool", spec.arrows.pool, arrow_pool_range, where + " arrows");
   spec.arrows.rest = vec3_of(arrows["rest"], spec.arrows.rest);
   spec.arrows.size = vec3_of(arrows["size"], spec.arrows.size);
   spec.arrows.color = color_of(arrows["color"], spec.arrows.color);
@@ -140,11 +212,12 @@ UnitKindSpec read_kind(const engine::Json& j, const char* kind, const std::strin
   spec.hit.text_height = hit.get_float("text_height", spec.hit.text_height);
   spec.hit.text_size = hit.get_float("text_size", spec.hit.text_size);
   spec.hit.text_color = color_of(hit["text_color"], spec.hit.text_color);
-  spec.hit.effect_seconds =
-      std::max(0.0f, hit.get_float("effect_seconds", spec.hit.effect_seconds));
-  spec.hit.death_effect_seconds =
-      std::max(0.0f, hit.get_float("death_effect_seconds", spec.hit.death_effect_seconds));
-  for (const engine::Json& l : j["levels"].items()) {
+  const std::string hit_where = where + " hit_feedback";
+  spec.hit.effect_seconds = seconds_stat_of(hit, "effect_seconds", spec.hit.effect_seconds,
+                                            effect_seconds_range, hit_where);
+  spec.hit.death_effect_seconds = seconds_stat_of(
+      hit, "death_effect_seconds", spec.hit.death_effect_seconds, effect_seconds_range, hit_where);
+  for (const engine::Json& l : bounded_items(j["levels"], max_unit_levels, where + " levels")) {
     UnitLevelSpec level;
     const std::string level_where = where + " level " + std::to_string(spec.levels.size() + 1);
     const std::string shape = l.get_string("shape", "Capsule");
@@ -155,14 +228,15 @@ UnitKindSpec read_kind(const engine::Json& j, const char* kind, const std::strin
                   " level; drawn as a capsule");
     }
     level.color = color_of(l["color"], level.color);
-    level.size = vec3_of(l["size"], level.size);
+    level.size = sized_of<3>(l, "size", level.size,
+                             {body_width_range, body_height_range, body_width_range}, level_where);
     level.pivot_drop = l.get_float("pivot_drop", level.pivot_drop);
     level.damage = whole_stat_of(l, "damage", level.damage, damage_range, level_where);
     level.health = whole_stat_of(l, "health", level.health, health_range, level_where);
     level.time_between_hit = seconds_stat_of(l, "time_between_hit", level.time_between_hit,
                                              seconds_between_hits_range, level_where);
     level.hit_coin = whole_stat_of(l, "hit_coin", level.hit_coin, hit_coin_range, level_where);
-    for (const engine::Json& item : l["gear"].items()) {
+    for (const engine::Json& item : bounded_items(l["gear"], max_gear, level_where + " gear")) {
       if (item.is_string()) level.gear.push_back(item.as_string());
     }
     spec.levels.push_back(level);
@@ -181,7 +255,7 @@ std::optional<engine::Json> read_file(const std::string& path) {
 
 }  // namespace
 
-BoardSpec read_board(const engine::Json& json) {
+BoardSpec read_board(const engine::Json& json, const std::string& file) {
   BoardSpec board;
   const engine::Json layers = json["layers"];
   board.ground_layer = layers.get_int("ground", board.ground_layer);
@@ -198,7 +272,16 @@ BoardSpec read_board(const engine::Json& json) {
   board.field_of_view = camera.get_float("field_of_view", board.field_of_view);
   const engine::Json ground = json["ground"];
   board.ground_position = vec3_of(ground["position"], board.ground_position);
-  board.ground_size = vec2_of(ground["size"], board.ground_size);
+  board.ground_size = sized_of<2>(ground, "size", board.ground_size,
+                                  {ground_side_range, ground_side_range}, file + ": ground");
+  if (const double area = double{board.ground_size.x} * board.ground_size.y;
+      area > max_ground_area) {
+    const glm::vec2 fallback = BoardSpec{}.ground_size;
+    engine::log(file + ": ground size: " + ground["size"].dump() +
+                " is refused (its area must be at most " + number_text(max_ground_area) + "); [" +
+                number_text(fallback.x) + ", " + number_text(fallback.y) + "] is used");
+    board.ground_size = fallback;
+  }
   board.ground_color = color_of(ground["color"], board.ground_color);
   const engine::Json mesh = json["board_mesh"];
   board.board_position = vec3_of(mesh["position"], board.board_position);
@@ -210,11 +293,12 @@ BoardSpec read_board(const engine::Json& json) {
   board.cell_collider = vec3_of(cell["collider"], board.cell_collider);
   board.highlight_size = vec3_of(cell["highlight_size"], board.highlight_size);
   board.highlight_color = color_of(cell["highlight_color"], board.highlight_color);
-  board.effect_seconds = cell.get_float("effect_seconds", board.effect_seconds);
+  board.effect_seconds = seconds_stat_of(cell, "effect_seconds", board.effect_seconds,
+                                         effect_seconds_range, file + ": cell");
   const glm::vec3 anchor = vec3_of(cell["anchor"], glm::vec3(0.0f));
   const std::vector<engine::Json> cells = json["cells"].items();
   if (cells.size() > max_cells) {
-    engine::log("board: " + std::to_string(cells.size()) + " cells; only the first " +
+    engine::log(file + ": " + std::to_string(cells.size()) + " cells; only the first " +
                 std::to_string(max_cells) + " are built");
   }
   for (std::size_t i = 0; i < cells.size() && i < max_cells; ++i) {
@@ -234,16 +318,18 @@ UnitsSpec read_units(const engine::Json& json, const std::string& file) {
   return units;
 }
 
-std::vector<LevelSpec> read_levels(const engine::Json& json) {
+std::vector<LevelSpec> read_levels(const engine::Json& json, const std::string& file) {
   std::vector<LevelSpec> levels;
-  const std::vector<engine::Json> entries = json["levels"].items();
-  for (std::size_t i = 0; i < entries.size() && i < max_levels; ++i) {
+  const std::vector<engine::Json> entries =
+      bounded_items(json["levels"], max_levels, file + ": levels");
+  for (std::size_t i = 0; i < entries.size(); ++i) {
     const engine::Json& entry = entries[i];
     LevelSpec level;
     level.name = entry.get_string("name", "level_" + std::to_string(i + 1));
     level.position = vec3_of(entry["position"], level.position);
-    const std::vector<engine::Json> units = entry["units"].items();
-    for (std::size_t u = 0; u < units.size() && u < max_units_per_level; ++u) {
+    const std::vector<engine::Json> units =
+        bounded_items(entry["units"], max_units_per_level, file + ": " + level.name + " units");
+    for (std::size_t u = 0; u < units.size(); ++u) {
       EnemySpec enemy;
       enemy.kind = units[u].get_string("kind");
       enemy.level = units[u].get_int("level", enemy.level);
@@ -259,11 +345,15 @@ std::vector<LevelSpec> read_levels(const engine::Json& json) {
 
 LevelSceneData read_level_scene_data(const std::string& asset_dir) {
   LevelSceneData data;
-  if (auto board = read_file(asset_dir + "/board.json")) data.board = read_board(*board);
+  if (auto board = read_file(asset_dir + "/board.json")) {
+    data.board = read_board(*board, asset_dir + "/board.json");
+  }
   if (auto units = read_file(asset_dir + "/units.json")) {
     data.units = read_units(*units, asset_dir + "/units.json");
   }
-  if (auto levels = read_file(asset_dir + "/levels.json")) data.levels = read_levels(*levels);
+  if (auto levels = read_file(asset_dir + "/levels.json")) {
+    data.levels = read_levels(*levels, asset_dir + "/levels.json");
+  }
   return data;
 }
 

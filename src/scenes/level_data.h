@@ -131,14 +131,18 @@ struct LevelSceneData {
 };
 
 // Readers of the parsed files; missing or mistyped values keep their defaults
-// and bad entries are logged and skipped.
-[[nodiscard]] BoardSpec read_board(const engine::Json& json);
-// Unit stats outside their sane range (no damage, a hit worth more than 32
-// bits hold, a clip shorter than a hundredth of a second) are refused with a
-// line naming `file` and the field, and keep their defaults.
+// and bad entries are logged and skipped. Values outside their sane range
+// (no damage, a hit worth more than 32 bits hold, a clip shorter than a
+// hundredth of a second, a ground or a body so large that building the mesh
+// or searching the crowd takes seconds) are refused with a line naming
+// `file` and the field, and keep their defaults; lists longer than the game
+// builds keep their first entries, with a line.
+[[nodiscard]] BoardSpec read_board(const engine::Json& json,
+                                   const std::string& file = "board.json");
 [[nodiscard]] UnitsSpec read_units(const engine::Json& json,
                                    const std::string& file = "units.json");
-[[nodiscard]] std::vector<LevelSpec> read_levels(const engine::Json& json);
+[[nodiscard]] std::vector<LevelSpec> read_levels(const engine::Json& json,
+                                                 const std::string& file = "levels.json");
 
 // Reads board.json, units.json and levels.json of a folder. A file that
 // cannot be read or parsed is logged; its part of the scene stays empty.

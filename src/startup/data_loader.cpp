@@ -140,7 +140,15 @@ engine::Routine DataLoader::load() {
     co_return;
   }
   JsonDataString = request->text();
-  if (!apply()) {
+  // A large configuration is parsed off the frame, so the window never
+  // freezes on it; it is applied in the frame the parse comes back.
+  const auto parsed = co_await world().service<engine::JsonParser>().parse(JsonDataString);
+  // Another loader of this run may have applied one in the meantime.
+  if (alreadyloaded) {
+    show_ready();
+    co_return;
+  }
+  if (!apply(parsed->result())) {
     show_ready();
     co_return;
   }
@@ -150,9 +158,8 @@ engine::Routine DataLoader::load() {
   world().prefs().save();
 }
 
-bool DataLoader::apply() {
+bool DataLoader::apply(const engine::JsonParse& parsed) {
   std::string reason;
-  const engine::JsonParse parsed = engine::Json::parse(JsonDataString);
   if (!parsed.ok()) {
     reason = engine::log_text(parsed.error);
   } else if (!parsed.value.is_object()) {

@@ -50,9 +50,9 @@ class DataLoader : public engine::Component {
 
  private:
   engine::Routine load();
-  // Stores the configuration's values; false (with a log line) when the text
-  // is not a JSON object and nothing was applied.
-  bool apply();
+  // Stores the configuration's values from its parsed text; false (with a
+  // log line) when the text is not a JSON object and nothing was applied.
+  bool apply(const engine::JsonParse& parsed);
   void show_ready();
 
   std::string JsonDataString;

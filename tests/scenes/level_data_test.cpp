@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +132,110 @@ TEST(LevelData, UnitStatsOutsideTheirRangeAreRefusedNamingFileAndField) {
   ASSERT_EQ(units.monster.clips.size(), 2u);
   EXPECT_EQ(units.monster.clips[0].length, engine::AnimationClip{}.length);
   EXPECT_EQ(units.monster.clips[1].length, 0.7f);
+  engine::set_log_echo(true);
+}
+
+std::string repeated(const std::string& item, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += (i == 0 ? "" : ",") + item;
+  return out;
+}
+
+// Values that size the work of a frame or of the level's load (the ground's
+// mesh, the crowd's neighbour search, lists that every cell builds) are held
+// when the data is read: each oversized one gets one line naming the file and
+// the field, and the default (or the first entries of a list) is used.
+TEST(LevelData, OversizedValuesAreRefusedAtReadingNamingFileAndField) {
+  engine::set_log_echo(false);
+  const game::BoardSpec board_defaults;
+  const game::UnitLevelSpec level_defaults;
+  const game::UnitKindSpec kind_defaults;
+  struct Case {
+    const char* file;  // which reader
+    std::string json;
+    std::string line;  // the start of the one line
+    std::function<bool(const game::LevelSceneData&)> kept;
+  };
+  const Case cases[] = {
+      {"board.json", R"({"ground": {"size": [12000, 26]}})",
+       "data/board.json: ground size: [12000,26] is refused",
+       [&](const auto& d) { return d.board.ground_size == board_defaults.ground_size; }},
+      {"board.json", R"({"ground": {"size": [0, 26]}})",
+       "data/board.json: ground size: [0,26] is refused",
+       [&](const auto& d) { return d.board.ground_size == board_defaults.ground_size; }},
+      {"board.json", R"({"ground": {"size": [100, 100]}})",
+       "data/board.json: ground size: [100,100] is refused (its area must be at most",
+       [&](const auto& d) { return d.board.ground_size == board_defaults.ground_size; }},
+      {"board.json", R"({"cell": {"effect_seconds": 1000000000}})",
+       "data/board.json: cell effect_seconds: 1000000000 is refused",
+       [&](const auto& d) { return d.board.effect_seconds == board_defaults.effect_seconds; }},
+      {"board.json", R"({"cells": [)" + repeated("{}", 300) + "]}",
+       "data/board.json: 300 cells; only the first 256 are built",
+       [](const auto& d) { return d.board.cells.size() == 256; }},
+      {"units.json", R"({"warrior": {"levels": [{"size": [50000, 1.5, 0.5]}]}})",
+       "data/units.json: warrior level 1 size: [50000,1.5,0.5] is refused",
+       [&](const auto& d) { return d.units.warrior.levels[0].size == level_defaults.size; }},
+      {"units.json", R"({"monster": {"levels": [{"size": [0.5, 1000000, 0.5]}]}})",
+       "data/units.json: monster level 1 size: [0.5,1000000,0.5] is refused",
+       [&](const auto& d) { return d.units.monster.levels[0].size == level_defaults.size; }},
+      {"units.json", R"({"monster": {"agent": {"height": 1000000}}})",
+       "data/units.json: monster agent height: 1000000 is refused",
+       [&](const auto& d) { return d.units.monster.agent.height == kind_defaults.agent.height; }},
+      {"units.json", R"({"monster": {"agent": {"speed": 1e12}}})",
+       "data/units.json: monster agent speed: 1000000000000.0 is refused",
+       [&](const auto& d) { return d.units.monster.agent.speed == kind_defaults.agent.speed; }},
+      {"units.json", R"({"warrior": {"arrows": {"pool": 100000}}})",
+       "data/units.json: warrior arrows pool: 100000 is refused",
+       [&](const auto& d) { return d.units.warrior.arrows.pool == kind_defaults.arrows.pool; }},
+      {"units.json", R"({"monster": {"hit_feedback": {"death_effect_seconds": 1000000000}}})",
+       "data/units.json: monster hit_feedback death_effect_seconds: 1000000000 is refused",
+       [&](const auto& d) {
+         return d.units.monster.hit.death_effect_seconds == kind_defaults.hit.death_effect_seconds;
+       }},
+      {"units.json", R"({"monster": {"levels": [)" + repeated("{}", 11) + "]}}",
+       "data/units.json: monster levels: 11 entries; only the first 10 are used",
+       [](const auto& d) { return d.units.monster.levels.size() == 10; }},
+      {"units.json",
+       R"({"monster": {"clips": [{"state": "hit", "events": [)" +
+           repeated(R"({"time": 0.5, "operation": "OnAttack"})", 1000) + "]}]}}",
+       "data/units.json: monster clip hit events: 1000 entries; only the first 32 are used",
+       [](const auto& d) { return d.units.monster.clips[0].events.size() == 32; }},
+      {"units.json", R"({"warrior": {"levels": [{"gear": [)" + repeated(R"("bow")", 100) + "]}]}}",
+       "data/units.json: warrior level 1 gear: 100 entries; only the first 16 are used",
+       [](const auto& d) { return d.units.warrior.levels[0].gear.size() == 16; }},
+      {"levels.json",
+       R"({"levels": [{"name": "level_1", "units": [)" +
+           repeated(R"({"kind": "monster", "level": 1})", 500) + "]}]}",
+       "data/levels.json: level_1 units: 500 entries; only the first 400 are used",
+       [](const auto& d) { return d.levels[0].units.size() == 400; }},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = engine::Json::parse(c.json);
+    ASSERT_TRUE(parsed.ok()) << c.line << ": " << parsed.error;
+    engine::clear_log();
+    game::LevelSceneData data;
+    const std::string file = std::string("data/") + c.file;
+    if (std::string_view(c.file) == "board.json") data.board = game::read_board(parsed.value, file);
+    if (std::string_view(c.file) == "units.json") data.units = game::read_units(parsed.value, file);
+    if (std::string_view(c.file) == "levels.json")
+      data.levels = game::read_levels(parsed.value, file);
+    const auto& lines = engine::log_lines();
+    ASSERT_EQ(lines.size(), 1u) << c.line << (lines.empty() ? "" : ": " + lines[0]);
+    EXPECT_TRUE(lines[0].starts_with(c.line)) << lines[0];
+    EXPECT_TRUE(c.kept(data)) << c.line;
+  }
+  engine::set_log_echo(true);
+}
+
+// Every shipped value, the biggest level included, lies within the ranges.
+TEST(LevelData, TheShippedDataPassesEveryRangeUnchanged) {
+  engine::set_log_echo(false);
+  engine::clear_log();
+  const game::LevelSceneData data = testing_support::shipped_level_data();
+  EXPECT_TRUE(engine::log_lines().empty()) << engine::log_lines().front();
+  EXPECT_EQ(data.board.ground_size, glm::vec2(12, 26));
+  EXPECT_EQ(data.units.warrior.levels[8].size, glm::vec3(1.17f, 2.47f, 1.17f));
+  EXPECT_EQ(data.units.warrior.arrows.pool, 3);
   engine::set_log_echo(true);
 }
 

@@ -57,6 +57,55 @@ TEST(DataLoader, AppliesTheConfigurationAndShowsWhatFollowsFourSecondsAfterTheDo
   EXPECT_EQ(engine::log_count("GET " + server.url("/config.json") + " 200"), 1);
 }
 
+// Steps the first screen one frame at a time up to the frame whose step 2
+// delivered the configuration's download.
+bool step_until_downloaded(StartWorld& run, const std::string& url) {
+  return testing_support::step_until(
+      *run.world, [&] { return engine::log_count("GET " + url + " 200") == 1; }, 20s);
+}
+
+// A large configuration would freeze the window for the time of its parse:
+// the frame that delivered the download hands the text to the JSON worker
+// and applies nothing; the parse comes back, and is applied, on a later frame.
+TEST(DataLoader, TheConfigurationIsParsedOffTheFrameThatDeliveredIt) {
+  LoopbackServer server;
+  serve(server, abcd_config);
+  StartWorld run(server.url(""));
+  run.world->load_scene(game::splash_scene_name);
+  ASSERT_TRUE(step_until_downloaded(run, server.url("/config.json")));
+  const std::uint64_t downloaded_at = run.world->frame_count();
+  EXPECT_FALSE(game::DataLoader::alreadyloaded);
+  EXPECT_EQ(facade().admobid, "cadre-app-0001") << "nothing applied in the frame of the download";
+  EXPECT_FALSE(run.world->ads().initialised());
+  EXPECT_EQ(run.world->service<engine::JsonParser>().pending(), 1u) << "the parse is in flight";
+
+  ASSERT_TRUE(
+      testing_support::step_until(*run.world, [] { return game::DataLoader::alreadyloaded; }));
+  EXPECT_GT(run.world->frame_count(), downloaded_at);
+  EXPECT_EQ(facade().admobid, "a");
+  EXPECT_EQ(facade().adscounter, 4);
+  EXPECT_TRUE(run.world->ads().initialised());
+  EXPECT_EQ(run.world->service<engine::JsonParser>().pending(), 0u);
+}
+
+// The player may leave the first screen while its configuration is parsed:
+// the parse's result finds nobody waiting and is dropped.
+TEST(DataLoader, LeavingTheFirstScreenDuringTheParseAppliesNothing) {
+  LoopbackServer server;
+  serve(server, abcd_config);
+  StartWorld run(server.url(""));
+  run.world->load_scene(game::splash_scene_name);
+  ASSERT_TRUE(step_until_downloaded(run, server.url("/config.json")));
+  ASSERT_EQ(run.world->service<engine::JsonParser>().pending(), 1u);
+  run.world->load_scene(game::level_scene_name);
+  ASSERT_TRUE(testing_support::step_until(
+      *run.world, [&] { return run.world->service<engine::JsonParser>().pending() == 0; }));
+  run.world->run_frames(3);
+  EXPECT_FALSE(game::DataLoader::alreadyloaded);
+  EXPECT_EQ(facade().admobid, "cadre-app-0001");
+  EXPECT_FALSE(run.world->prefs().has_key("version"));
+}
+
 TEST(DataLoader, AdscounterIsADecimalNumberTruncatedTowardZeroAndSaturated) {
   constexpr int most = std::numeric_limits<int>::max();
   constexpr int least = std::numeric_limits<int>::min();

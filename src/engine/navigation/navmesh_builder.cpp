@@ -138,8 +138,9 @@ std::string grid_config(const NavMeshSettings& s, const Triangles& ground, rcCon
   cfg.bmax[1] += s.agent_height;
   rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
   if (cfg.width <= 0 || cfg.height <= 0) return "ground has no area";
-  // A single tile holds at most 65535 vertices; keep the grid well inside it.
-  if (static_cast<long long>(cfg.width) * cfg.height > 4000LL * 4000LL) {
+  // A single tile holds at most 65535 vertices; and a grid of a million cells
+  // still builds within a second, while one of ten million takes a minute.
+  if (static_cast<long long>(cfg.width) * cfg.height > 1000LL * 1000LL) {
     return "ground too large for the cell size";
   }
   return {};

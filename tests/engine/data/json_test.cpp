@@ -1,12 +1,18 @@
 #include "platform/json.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/object.h"
+#include "platform/routine.h"
+#include "platform/world.h"
+#include "support/loopback_server.h"
 #include "support/test_world.h"
 
 namespace {
@@ -134,3 +140,71 @@ TEST(JsonRecords, FieldsAreReadByNameAndAWrongTypeKeepsTheField) {
 }
 
 }  // namespace
+
+namespace {
+
+// A routine that parses a text on the JSON worker and keeps what came back.
+class Parser : public engine::Component {
+ public:
+  std::string text;
+  std::shared_ptr<engine::JsonWork> result;
+  std::uint64_t handed_over = 0;
+  std::uint64_t resumed = 0;
+
+  void start() override { start_routine(run()); }
+
+ private:
+  engine::Routine run() {
+    handed_over = world().frame_count();
+    auto parsed = co_await world().service<engine::JsonParser>().parse(text);
+    resumed = world().frame_count();
+    result = std::move(parsed);
+  }
+};
+
+}  // namespace
+
+TEST(JsonParser, AWorkerParsesAndDeliversOnALaterFrameWhatParseGives) {
+  testing_support::TempDir dir;
+  engine::World world(testing_support::headless_settings(dir.str()));
+  const std::string texts[] = {R"({"admobid":"a","adscounter":4,"list":[1,2,3]})",
+                               R"({"admobid":"x")", std::string(300, '[') + std::string(300, ']'),
+                               ""};
+  for (const std::string& text : texts) {
+    auto* parser = world.create_object("parser").add_component<Parser>();
+    parser->text = text;
+    ASSERT_TRUE(testing_support::step_until(world, [&] { return parser->result != nullptr; }));
+    EXPECT_GT(parser->resumed, parser->handed_over) << text << ": never in the same frame";
+    const engine::JsonParse direct = engine::Json::parse(text);
+    EXPECT_EQ(parser->result->result().error, direct.error) << text;
+    EXPECT_EQ(parser->result->result().value.dump(), direct.value.dump()) << text;
+  }
+  auto& json = world.service<engine::JsonParser>();
+  const auto work = json.parse("[1]");
+  json.wait_for_progress(5.0);
+  EXPECT_FALSE(work->done()) << "delivered at a frame's step 2 only";
+  ASSERT_TRUE(testing_support::step_until(world, [&] { return work->done(); }));
+  EXPECT_EQ(work->result().value.at(0).as_int(), 1);
+  EXPECT_EQ(json.pending(), 0u);
+}
+
+TEST(JsonParser, AnObjectDestroyedDuringItsParseIsNeverResumed) {
+  testing_support::TempDir dir;
+  engine::World world(testing_support::headless_settings(dir.str()));
+  std::string big = "[";
+  for (int i = 0; i < 200000; ++i) big += "{\"n\":1},";
+  big += "{}]";
+  auto& object = world.create_object("parser");
+  object.add_component<Parser>()->text = big;
+  world.step();  // the start hook hands the text over
+  ASSERT_EQ(world.service<engine::JsonParser>().pending(), 1u);
+  world.destroy(&object);
+  world.step();
+  ASSERT_TRUE(testing_support::step_until(
+      world, [&] { return world.service<engine::JsonParser>().pending() == 0; }));
+  EXPECT_EQ(world.routine_count(), 0u);
+  // And a world closed with a parse in flight.
+  world.create_object("second").add_component<Parser>()->text = big;
+  world.step();
+  EXPECT_EQ(world.service<engine::JsonParser>().pending(), 1u);
+}

@@ -352,6 +352,25 @@ TEST(Navigation, AgentOffTheMeshLogsAndTheWorldGoesOn) {
   EXPECT_TRUE(lost.set_destination({5, 0, 10}));
 }
 
+// A ground (or a cell size) whose grid would take the build a minute is
+// refused before any cell is made.
+TEST(Navigation, AGridOfMoreThanAMillionCellsIsRefused) {
+  World world(quiet_settings());
+  auto& navigation = world.service<Navigation>();
+  engine::WalkableGround huge;
+  huge.triangles = Navigation::rectangle({0, 0, 0}, {12000, 26});
+  EXPECT_FALSE(navigation.build_from_ground(huge));
+  engine::WalkableGround field;
+  field.triangles = Navigation::rectangle({0, 0, 0}, {12, 26});
+  engine::NavMeshSettings fine = navigation.settings();
+  fine.cell_size = 0.005f;
+  navigation.set_settings(fine);
+  EXPECT_FALSE(navigation.build_from_ground(field));
+  EXPECT_EQ(engine::log_count("walkable mesh not built: ground too large for the cell size"), 2);
+  navigation.set_settings(engine::NavMeshSettings{});
+  EXPECT_TRUE(navigation.build_from_ground(field));
+}
+
 TEST(Navigation, WithoutAMeshAgentsLogOnceAndStandStill) {
   World world(quiet_settings());
   NavAgent& agent = add_agent(world, "idle", {1, 0, 1});
