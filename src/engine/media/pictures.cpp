@@ -1,10 +1,6 @@
-#include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
 #include <utility>
 
+#include "engine/core/worker_queue.h"
 #include "platform/picture.h"
 #include "platform/world.h"
 
@@ -34,63 +30,29 @@ struct Job {
 }  // namespace
 
 struct Pictures::Impl {
-  std::mutex mutex;
-  std::condition_variable wake;      // work queued, or stop
-  std::condition_variable finished;  // a job is done
-  std::deque<Job> queued;
-  std::deque<Job> done;
-  std::size_t running = 0;
-  bool stop = false;
-  std::thread worker;
-
-  void run() {
-    std::unique_lock lock(mutex);
-    for (;;) {
-      wake.wait(lock, [this] { return stop || !queued.empty(); });
-      if (stop) return;
-      Job job = std::move(queued.front());
-      queued.pop_front();
-      ++running;
-      lock.unlock();
-      // Nobody waits for it any more: not worth the time.
-      if (!job.work.expired()) {
-        if (job.texture) {
-          job.jpeg = engine::encode_jpeg(*job.texture, job.quality);
-        } else {
-          job.picture = decode_picture(job.bytes);
-        }
+  WorkerQueue<Job> queue{[](Job& job) {
+    // Nobody waits for it any more: not worth the time.
+    if (!job.work.expired()) {
+      if (job.texture) {
+        job.jpeg = engine::encode_jpeg(*job.texture, job.quality);
+      } else {
+        job.picture = decode_picture(job.bytes);
       }
-      job.bytes = {};
-      lock.lock();
-      --running;
-      done.push_back(std::move(job));
-      finished.notify_all();
     }
-  }
+    job.bytes = {};
+  }};
 
   std::shared_ptr<PictureWork> hand_over(Job job) {
     auto work = std::make_shared<PictureWork>();
     job.work = work;
-    {
-      const std::lock_guard lock(mutex);
-      if (!worker.joinable()) worker = std::thread([this] { run(); });
-      queued.push_back(std::move(job));
-    }
-    wake.notify_one();
+    queue.hand_over(std::move(job));
     return work;
   }
 };
 
 Pictures::Pictures(World& world) : Service(world), impl_(std::make_unique<Impl>()) {}
 
-Pictures::~Pictures() {
-  {
-    const std::lock_guard lock(impl_->mutex);
-    impl_->stop = true;
-  }
-  impl_->wake.notify_all();
-  if (impl_->worker.joinable()) impl_->worker.join();
-}
+Pictures::~Pictures() = default;
 
 std::shared_ptr<PictureWork> Pictures::decode(std::vector<std::uint8_t> bytes) {
   Job job;
@@ -108,24 +70,13 @@ std::shared_ptr<PictureWork> Pictures::encode_jpeg(std::shared_ptr<const Texture
 }
 
 void Pictures::wait_for_progress(double limit_seconds) {
-  std::unique_lock lock(impl_->mutex);
-  if (impl_->queued.empty() && impl_->running == 0) return;
-  impl_->finished.wait_for(lock, std::chrono::duration<double>(limit_seconds),
-                           [this] { return !impl_->done.empty(); });
+  impl_->queue.wait_for_progress(limit_seconds);
 }
 
-std::size_t Pictures::pending() const {
-  const std::lock_guard lock(impl_->mutex);
-  return impl_->queued.size() + impl_->running + impl_->done.size();
-}
+std::size_t Pictures::pending() const { return impl_->queue.pending(); }
 
 void Pictures::on_deliver() {
-  std::deque<Job> finished;
-  {
-    const std::lock_guard lock(impl_->mutex);
-    finished.swap(impl_->done);
-  }
-  for (Job& job : finished) {
+  for (Job& job : impl_->queue.take_finished()) {
     const std::shared_ptr<PictureWork> work = job.work.lock();
     if (!work) continue;
     work->picture_ = std::move(job.picture);
