@@ -478,9 +478,9 @@ std::string forecast_section(const Options& options, const std::vector<Tally>& l
       << options.seed
       << "`. Before the fight the strength bar forecasts the battle of the board as it stands: "
          "it fights the battle itself in headless worlds of its own (the game's level scene, "
-         "a fixed step of 1/60 s, a store in memory, three seeds apart from the run's), "
-         "80 simulated frames a shown frame, and shows each side's health left standing at "
-         "the end, averaged over the three battles. Its fill is one half plus half the "
+         "a fixed step of 1/60 s, a store in memory, seven seeds apart from the run's), "
+         "120 simulated frames a shown frame, and shows each side's health left standing at "
+         "the end, averaged over the seven battles. Its fill is one half plus half the "
          "difference of the shares of their health the two sides keep; the favoured side is "
          "the one past the middle, and it is *ahead by at least 15%* when that difference is "
          "0.15 or more (the winner keeps at least 15% of its army more than the loser).\n\n"

@@ -56,8 +56,9 @@ std::string defeat_tip(const DefeatBoard& defeat) {
   const bool melee_cheaper = defeat.price_monster <= defeat.price_warrior;
   const int cheaper = melee_cheaper ? defeat.price_monster : defeat.price_warrior;
   if (has_free_cell(defeat.board) && defeat.coin >= cheaper) {
-    return std::string("Tip: buy a ") + kind_name(melee_cheaper, false) + ", the cheaper kind at " +
-           strength_text(cheaper) + " coins";
+    return std::string("Tip: buy ") + (melee_cheaper ? "a " : "an ") +
+           kind_name(melee_cheaper, false) + ", the cheaper kind at " + strength_text(cheaper) +
+           " coins";
   }
   const int melee_pair = highest_pair(defeat.board, true);
   const int archer_pair = highest_pair(defeat.board, false);

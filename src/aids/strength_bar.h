@@ -44,9 +44,9 @@ class StrengthBar : public engine::Component {
   engine::Ref<engine::UiText> player_text;
   engine::Ref<engine::UiText> enemy_text;
   std::shared_ptr<Forecaster> forecaster;
-  // Simulated frames a shown frame: a forecast of a 12-second battle is
-  // known within a quarter of a second and the board stays smooth.
-  int frames_per_update = 80;
+  // Simulated frames a shown frame: the seven battles of a 12-second fight
+  // are known within a second and the board stays smooth.
+  int frames_per_update = 120;
 
   void start() override;
   void update() override;

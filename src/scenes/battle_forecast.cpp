@@ -291,11 +291,12 @@ bool SimulatedForecaster::advance(int frames) {
 
 std::shared_ptr<Forecaster> make_level_forecaster(const LevelSceneData& data,
                                                   const engine::Settings& settings) {
-  // Seeds of their own, apart from the run's, so three draws of the targets
+  // Seeds of their own, apart from the run's: several draws of the targets
   // speak for the luck of the player's battle.
-  const std::uint64_t base = settings.seed * 7919 + 101;
-  return std::make_shared<SimulatedForecaster>(
-      data, settings, std::vector<std::uint64_t>{base, base + 1, base + 2});
+  constexpr int battles = 7;
+  std::vector<std::uint64_t> seeds;
+  for (int i = 0; i < battles; ++i) seeds.push_back(settings.seed * 7919 + 101 + i);
+  return std::make_shared<SimulatedForecaster>(data, settings, std::move(seeds));
 }
 
 }  // namespace game

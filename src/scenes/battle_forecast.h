@@ -46,7 +46,7 @@ class SimulatedForecaster : public Forecaster {
   ForecastResult result_;
 };
 
-// The forecaster the level scene's strength bar uses: three battles on
+// The forecaster the level scene's strength bar uses: seven battles on
 // seeds apart from the run's.
 [[nodiscard]] std::shared_ptr<Forecaster> make_level_forecaster(const LevelSceneData& data,
                                                                 const engine::Settings& settings);

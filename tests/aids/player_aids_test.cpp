@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "aids/defeat_advice.h"
 #include "aids/guide.h"
 #include "aids/merge_preview.h"
 #include "aids/strength_bar.h"
@@ -307,7 +308,7 @@ TEST_P(StrengthForecast, NamesTheWinnerWithoutTouchingTheGame) {
   EXPECT_TRUE(bar.forecasting());
   EXPECT_EQ(label_text(*world, "txt_strength_player"), game::forecasting_text);
   int frames = 1;
-  while (bar.forecasting() && frames < 2000) {
+  while (bar.forecasting() && frames < 4000) {
     world->step();
     ++frames;
   }
@@ -322,7 +323,7 @@ TEST_P(StrengthForecast, NamesTheWinnerWithoutTouchingTheGame) {
       << "the forecast's battle stays out of the player's log";
 
   const game::ForecastResult forecast = bar.forecast();
-  EXPECT_EQ(forecast.battles, 3);
+  EXPECT_EQ(forecast.battles, 7);
   const bool player_favoured = forecast.player_favoured();
   EXPECT_EQ(label_text(*world, "txt_strength_player"),
             "YOU " + game::strength_text(bar.player_strength()));
@@ -429,3 +430,111 @@ TEST(Cards, EachLevelShowsItsHealthDamageAndSpeedFromTheUnitData) {
 }
 
 }  // namespace
+
+// --- advice after a defeat --------------------------------------------------
+
+namespace {
+
+struct TipCase {
+  const char* name;
+  std::vector<game::ForecastBoard::Cell> cells;  // the rest of the 15 cells are free
+  int coin;
+  int price_monster;
+  int price_warrior;
+  int count_monster;
+  int count_warrior;
+  const char* tip;
+};
+
+game::DefeatBoard defeat_of(const TipCase& c) {
+  game::DefeatBoard defeat;
+  defeat.board.cells = c.cells;
+  defeat.board.cells.resize(15);
+  defeat.coin = c.coin;
+  defeat.price_monster = c.price_monster;
+  defeat.price_warrior = c.price_warrior;
+  defeat.count_monster = c.count_monster;
+  defeat.count_warrior = c.count_warrior;
+  return defeat;
+}
+
+std::vector<game::ForecastBoard::Cell> full_board_of_pairs() {
+  std::vector<game::ForecastBoard::Cell> cells(15, {1, 0});
+  cells[0] = {3, 0};
+  cells[1] = {0, 2};
+  cells[2] = {0, 2};
+  return cells;
+}
+
+std::vector<game::ForecastBoard::Cell> full_board_without_pairs() {
+  std::vector<game::ForecastBoard::Cell> cells;
+  for (int level = 1; level <= 8; ++level) cells.push_back({level, 0});
+  for (int level = 1; level <= 7; ++level) cells.push_back({0, level});
+  return cells;
+}
+
+}  // namespace
+
+TEST(DefeatAdvice, TipFitsTheBoard) {
+  const TipCase cases[] = {
+      {"coins and a free cell: the cheaper kind",
+       {{2, 0}, {2, 0}},
+       300,
+       260,
+       132,
+       2,
+       1,
+       "Tip: buy an archer, the cheaper kind at 132 coins"},
+      {"a tie in price: a melee unit",
+       {{1, 0}},
+       4,
+       4,
+       4,
+       1,
+       1,
+       "Tip: buy a melee unit, the cheaper kind at 4 coins"},
+      {"too few coins: merge the pair",
+       {{2, 0}, {2, 0}, {0, 1}},
+       100,
+       132,
+       132,
+       2,
+       1,
+       "Tip: merge your two level-2 melee units into a level 3"},
+      {"a full board: merge the highest pair", full_board_of_pairs(), 5000, 4, 4, 3, 2,
+       "Tip: merge your two level-2 archers into a level 3"},
+      {"nothing to buy or merge: the next unlock", full_board_without_pairs(), 0, 900, 900, 8, 7,
+       "Tip: next to unlock, a level-8 archer: merge two of level 7"},
+      {"an empty purse and one unit: the next unlock",
+       {{3, 0}},
+       0,
+       260,
+       260,
+       3,
+       3,
+       "Tip: next to unlock, a level-4 melee unit: merge two of level 3"},
+  };
+  for (const TipCase& c : cases) {
+    EXPECT_EQ(game::defeat_tip(defeat_of(c)), c.tip) << c.name;
+  }
+}
+
+TEST(DefeatAdvice, LosePanelShowsTheForecastWhatHappenedAndATip) {
+  testing_support::TempDir dir;
+  auto world = testing_support::make_level_world(dir.str());
+  world->prefs().set_int("level_general", 2);
+  world->prefs().set_int("coin", 0);
+  testing_support::arrange_board(*world, {{0, 1, 0}, {1, 1, 0}});
+  auto& bar = the<game::StrengthBar>(*world);
+  ASSERT_TRUE(testing_support::step_until(
+      *world, [&] { return !bar.forecasting(); }, 60.0));
+  ASSERT_TRUE(click(*world, "btn_fight"));
+  ASSERT_TRUE(testing_support::step_until(
+      *world, [&] { return shown(*world, "lose_panel"); }, 240.0));
+  ASSERT_TRUE(bar.fought_forecast().has_value());
+  EXPECT_EQ(label_text(*world, "txt_lose_forecast"),
+            game::defeat_forecast_line(bar.fought_forecast()));
+  EXPECT_EQ(label_text(*world, "txt_lose_forecast").rfind("Forecast: the enemy wins with ", 0), 0u);
+  EXPECT_EQ(label_text(*world, "txt_lose_result").rfind("Battle: the enemy won with ", 0), 0u);
+  EXPECT_EQ(label_text(*world, "txt_lose_tip").rfind("Tip: ", 0), 0u);
+}
