@@ -1,6 +1,6 @@
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -33,22 +33,25 @@ TEST(BalanceForecast, MeasuresTheBarOnTwoLevels) {
       {"--forecast", "--levels", "2", "--boards", "1", "--out", page.string()});
   ASSERT_FALSE(run.timed_out);
   EXPECT_TRUE(run.exit_code == 0 || run.exit_code == 1) << run.output;
-  const std::regex level_line(
-      R"(level (\d+): (\d+) boards, favoured side won (\d+), (\d+) of (\d+) ahead by 15% or more, old sum right (\d+))");
   int levels = 0;
   int boards = 0;
   std::istringstream lines(run.output);
   for (std::string line; std::getline(lines, line);) {
-    std::smatch m;
-    if (!std::regex_match(line, m, level_line)) continue;
+    int level = 0, n = 0, won = 0, sure_won = 0, sure = 0, old_right = 0;
+    if (std::sscanf(line.c_str(),
+                    "level %d: %d boards, favoured side won %d, %d of %d ahead by 15%% or more, "
+                    "old sum right %d",
+                    &level, &n, &won, &sure_won, &sure, &old_right) != 6) {
+      continue;
+    }
     ++levels;
-    EXPECT_EQ(std::stoi(m[1]), levels);
-    const int n = std::stoi(m[2]);
+    EXPECT_EQ(level, levels);
     boards += n;
     EXPECT_GE(n, 2) << "the player's boards and one random board";
-    EXPECT_LE(std::stoi(m[3]), n);
-    EXPECT_LE(std::stoi(m[4]), std::stoi(m[5]));
-    EXPECT_LE(std::stoi(m[5]), n);
+    EXPECT_LE(won, n);
+    EXPECT_LE(sure_won, sure);
+    EXPECT_LE(sure, n);
+    EXPECT_LE(old_right, n);
   }
   EXPECT_EQ(levels, 2) << run.output;
   EXPECT_NE(run.output.find("forecast: " + std::to_string(boards) + " boards"), std::string::npos)
