@@ -2,6 +2,7 @@
 // only from hits (no adverts), and writes the difficulty curve.
 //
 //   cadre-balance [--out FILE] [--levels N] [--seed S] [--attempts K] [--asset-dir DIR]
+//   cadre-balance --forecast [--boards B] [--out FILE] [--levels N] [--seed S] ...
 //
 // The player starts with the two starting units and no coins. Before every
 // battle it spends all its coins: it buys the cheaper kind (melee units on a
@@ -9,6 +10,13 @@
 // fights the level; a loss keeps the coins of the hits and the level is tried
 // again with whatever they buy. The output is a Markdown page (docs/balance.md
 // by default). The exit code is 1 when a level is not won within K attempts.
+//
+// With --forecast it measures the strength bar instead: for every level it
+// takes the boards that player fights with and B random boards of as many
+// level-1 units, asks the bar's forecaster for each, plays the battle and
+// counts how often the favoured side won. The figures replace the page's
+// forecast section (the curve above it is kept, and the curve's run keeps
+// the forecast section).
 
 #include <algorithm>
 #include <cstdint>
@@ -20,6 +28,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +40,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/world.h"
+#include "scenes/battle_forecast.h"
 #include "scenes/level_data.h"
 #include "scenes/scenes.h"
 
@@ -47,6 +57,8 @@ struct Options {
   std::uint64_t seed = 1;
   int attempts = 12;
   std::string asset_dir;
+  bool forecast = false;
+  int boards = 6;  // random boards a level, with --forecast
 };
 
 // Units owned, counted in level-1 units: merging two level-n units gives one
@@ -217,9 +229,13 @@ std::optional<Options> parse(int argc, char** argv) {
       options.attempts = std::max(1, std::atoi(v->c_str()));
     } else if (arg == "--asset-dir" && (v = value())) {
       options.asset_dir = *v;
+    } else if (arg == "--forecast") {
+      options.forecast = true;
+    } else if (arg == "--boards" && (v = value())) {
+      options.boards = std::max(0, std::atoi(v->c_str()));
     } else {
-      std::cerr << "usage: cadre-balance [--out FILE] [--levels N] [--seed S] [--attempts K] "
-                   "[--asset-dir DIR]\n";
+      std::cerr << "usage: cadre-balance [--forecast [--boards B]] [--out FILE] [--levels N] "
+                   "[--seed S] [--attempts K] [--asset-dir DIR]\n";
       return std::nullopt;
     }
   }
@@ -284,6 +300,301 @@ void write_page(std::ostream& out, const Options& options, const std::vector<Row
   }
 }
 
+// --- the strength bar's forecast, measured -----------------------------------
+
+constexpr const char* forecast_heading = "## How far the strength bar is trusted";
+constexpr double sure_margin = 0.15;
+
+// The coins the purchases of one kind cost: the first at 4, each next 128 more.
+long long purchases_cost(int purchases) {
+  const long long n = purchases;
+  return n * first_price + price_step * n * (n - 1) / 2;
+}
+
+// Melee units on the front cells from cell 0 on, archers on the back cells
+// from the last cell down, as the curve's player stands.
+game::ForecastBoard board_of(int level, const game::Army& army) {
+  game::ForecastBoard board;
+  board.level = level;
+  board.cells.assign(cell_count, {});
+  int front = 0;
+  int back = cell_count - 1;
+  for (const int l : army.monsters) {
+    if (front <= back) board.cells[static_cast<std::size_t>(front++)].monster = l;
+  }
+  for (const int l : army.warriors) {
+    if (front <= back) board.cells[static_cast<std::size_t>(back--)].warrior = l;
+  }
+  return board;
+}
+
+// A board of the same coin value as the player's: a random share of the
+// coins on melee units, the rest on archers, some units left unmerged, all
+// on random cells.
+game::ForecastBoard random_board(int level, const Player& player, std::mt19937_64& rng) {
+  const int melee_bought = player.melee_units - 1;
+  const int archers_bought = player.archer_units - 1;
+  const long long value = purchases_cost(melee_bought) + purchases_cost(archers_bought);
+  int most_melee = 0;
+  while (purchases_cost(most_melee + 1) <= value) ++most_melee;
+  int melee = std::uniform_int_distribution<int>(0, most_melee)(rng);
+  int archers = 0;
+  while (purchases_cost(melee) + purchases_cost(archers + 1) <= value) ++archers;
+  std::vector<int> monsters = merged_levels(melee + 1, game::monster_top_level);
+  std::vector<int> warriors = merged_levels(archers + 1, game::warrior_top_level);
+  // Unmerge a few: a unit above level 1 splits into two of the level below
+  // while the board has room.
+  std::uniform_int_distribution<int> coin(0, 1);
+  for (int tries = 0; tries < 2 * cell_count; ++tries) {
+    if (monsters.size() + warriors.size() >= static_cast<std::size_t>(cell_count)) break;
+    if (coin(rng) == 0) continue;
+    std::vector<int>& kind = coin(rng) == 0 ? monsters : warriors;
+    if (kind.empty()) continue;
+    const std::size_t at = std::uniform_int_distribution<std::size_t>(0, kind.size() - 1)(rng);
+    if (kind[at] <= 1) continue;
+    kind[at]--;
+    kind.push_back(kind[at]);
+  }
+  std::vector<int> cells(cell_count);
+  for (int i = 0; i < cell_count; ++i) cells[static_cast<std::size_t>(i)] = i;
+  std::shuffle(cells.begin(), cells.end(), rng);
+  game::ForecastBoard board;
+  board.level = level;
+  board.cells.assign(cell_count, {});
+  std::size_t next = 0;
+  for (const int l : monsters) {
+    if (next < cells.size()) board.cells[static_cast<std::size_t>(cells[next++])].monster = l;
+  }
+  for (const int l : warriors) {
+    if (next < cells.size()) board.cells[static_cast<std::size_t>(cells[next++])].warrior = l;
+  }
+  return board;
+}
+
+void store_board(engine::Preferences& prefs, const game::ForecastBoard& board, int coin) {
+  prefs.set_int("firsttime_genaral", 0);
+  prefs.set_int("coin", coin);
+  prefs.set_int("level_general", board.level);
+  int top_monster = 1;
+  int top_warrior = 1;
+  for (std::size_t i = 0; i < board.cells.size(); ++i) {
+    prefs.set_int("monster_type" + std::to_string(i), board.cells[i].monster);
+    prefs.set_int("warrior_type" + std::to_string(i), board.cells[i].warrior);
+    top_monster = std::max(top_monster, board.cells[i].monster);
+    top_warrior = std::max(top_warrior, board.cells[i].warrior);
+  }
+  prefs.set_int("count_monster", top_monster);
+  prefs.set_int("count_warrior", top_warrior);
+  prefs.save();
+}
+
+// The bar's old rule: per unit health x damage / time_between_hit, summed.
+double old_sum(const game::UnitsSpec& units, const game::ForecastBoard& board) {
+  double sum = 0.0;
+  auto add = [&](const game::UnitKindSpec& kind, int level) {
+    if (level < 1 || static_cast<std::size_t>(level) > kind.levels.size()) return;
+    const game::UnitLevelSpec& l = kind.levels[static_cast<std::size_t>(level - 1)];
+    if (l.time_between_hit > 0.0f)
+      sum += static_cast<double>(l.health) * l.damage / l.time_between_hit;
+  };
+  for (const auto& cell : board.cells) {
+    add(units.monster, cell.monster);
+    add(units.warrior, cell.warrior);
+  }
+  return sum;
+}
+
+double old_enemy_sum(const game::UnitsSpec& units, const game::LevelSpec& level) {
+  game::ForecastBoard board;
+  for (const auto& unit : level.units) {
+    board.cells.push_back(
+        {unit.kind == "monster" ? unit.level : 0, unit.kind == "warrior" ? unit.level : 0});
+  }
+  return old_sum(units, board);
+}
+
+struct Tally {
+  int boards = 0;
+  int favoured_won = 0;
+  int sure = 0;  // boards where the bar shows a side at least 15% ahead
+  int sure_won = 0;
+  int old_right = 0;
+  int old_sure = 0;
+  int old_sure_right = 0;
+  void add(const Tally& t) {
+    boards += t.boards;
+    favoured_won += t.favoured_won;
+    sure += t.sure;
+    sure_won += t.sure_won;
+    old_right += t.old_right;
+    old_sure += t.old_sure;
+    old_sure_right += t.old_sure_right;
+  }
+};
+
+std::string percent(int part, int whole) {
+  return whole > 0 ? fixed(100.0 * part / whole, 1) + "%" : "-";
+}
+
+// Forecasts a board, then fights it in the tool's world.
+game::BattleOutcome measure(engine::World& world, game::Forecaster& forecaster,
+                            const game::UnitsSpec& units, double enemy_sum,
+                            const game::ForecastBoard& board, int coin, Tally& tally) {
+  forecaster.begin(board);
+  while (!forecaster.advance(4096)) {
+  }
+  const game::ForecastResult forecast = forecaster.result();
+  store_board(world.prefs(), board, coin);
+  game::load_level_scene(world);
+  engine::clear_log();
+  game::start_fight(world);
+  const game::BattleOutcome outcome = game::run_battle(world, battle_limit_seconds);
+  const bool player_won = outcome.ended && outcome.won;
+  const bool enemy_won = outcome.ended && !outcome.won;
+  const double share = forecast.player_share();
+  const bool right = (share > 0.5 && player_won) || (share < 0.5 && enemy_won);
+  tally.boards++;
+  tally.favoured_won += right ? 1 : 0;
+  if (forecast.margin() >= sure_margin) {
+    tally.sure++;
+    tally.sure_won += right ? 1 : 0;
+  }
+  const double mine = old_sum(units, board);
+  const bool old_right = (mine > enemy_sum && player_won) || (mine < enemy_sum && enemy_won);
+  tally.old_right += old_right ? 1 : 0;
+  const double low = std::min(mine, enemy_sum);
+  if (low > 0.0 && std::max(mine, enemy_sum) / low >= 1.0 + sure_margin) {
+    tally.old_sure++;
+    tally.old_sure_right += old_right ? 1 : 0;
+  }
+  return outcome;
+}
+
+std::string forecast_section(const Options& options, const std::vector<Tally>& levels,
+                             const Tally& all) {
+  std::ostringstream out;
+  out << forecast_heading << "\n\n"
+      << "Written by `cadre-balance --forecast --boards " << options.boards << " --seed "
+      << options.seed
+      << "`. Before the fight the strength bar forecasts the battle of the board as it stands: "
+         "it fights the battle itself in headless worlds of its own (the game's level scene, "
+         "a fixed step of 1/60 s, a store in memory, seven seeds apart from the run's), "
+         "120 simulated frames a shown frame, and shows each side's health left standing at "
+         "the end, averaged over the seven battles. Its fill is one half plus half the "
+         "difference of the shares of their health the two sides keep; the favoured side is "
+         "the one past the middle, and it is *ahead by at least 15%* when that difference is "
+         "0.15 or more (the winner keeps at least 15% of its army more than the loser).\n\n"
+      << "For every level the tool takes the boards the player above fights with (one a "
+         "battle, lost ones too) and "
+      << options.boards
+      << " random boards of the same coin value (a random share of the same coins on melee "
+         "units, the rest on archers, some units left unmerged, on random cells). It asks the "
+         "bar's forecaster for each, then fights the battle in its own world with its own luck "
+         "and counts the favoured side's wins; a battle that runs out of time, or a board with "
+         "no favourite, counts as wrong. For comparison the old bar, health x damage / "
+         "`time_between_hit` summed per unit, is scored on the same battles.\n\n"
+      << "| level | boards | favoured side won | ahead by 15% or more | that side won | old "
+         "sum right |\n|---:|---:|---:|---:|---:|---:|\n";
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const Tally& t = levels[i];
+    out << "| " << i + 1 << " | " << t.boards << " | " << percent(t.favoured_won, t.boards) << " | "
+        << t.sure << " | " << percent(t.sure_won, t.sure) << " | " << percent(t.old_right, t.boards)
+        << " |\n";
+  }
+  out << "\nOver " << levels.size() << " levels and " << all.boards
+      << " boards the favoured side won " << percent(all.favoured_won, all.boards) << "; where "
+      << "the bar showed a side at least 15% ahead (" << all.sure << " boards) that side won "
+      << percent(all.sure_won, all.sure) << ". The old sum named the winner in "
+      << percent(all.old_right, all.boards) << " of the same battles, and where it showed a side "
+      << "15% ahead (" << all.old_sure << " boards) that side won "
+      << percent(all.old_sure_right, all.old_sure) << ".\n";
+  return out.str();
+}
+
+// The page's text before the forecast section, and the section itself.
+std::pair<std::string, std::string> split_page(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) return {};
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string page = text.str();
+  const std::size_t at = page.find(forecast_heading);
+  if (at == std::string::npos) return {page, {}};
+  return {page.substr(0, at), page.substr(at)};
+}
+
+bool write_file(const std::string& path, const std::string& text) {
+  std::error_code ignored;
+  const std::filesystem::path out_path(path);
+  if (out_path.has_parent_path())
+    std::filesystem::create_directories(out_path.parent_path(), ignored);
+  const std::string temp = path + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::trunc);
+    out << text;
+    if (!out) {
+      std::cerr << "cadre-balance: cannot write " << temp << "\n";
+      return false;
+    }
+  }
+  std::filesystem::rename(temp, out_path, ignored);
+  if (ignored) {
+    std::cerr << "cadre-balance: cannot write " << path << ": " << ignored.message() << "\n";
+    return false;
+  }
+  return true;
+}
+
+int run_forecast(const Options& options, const engine::Settings& settings,
+                 const game::LevelSceneData& data) {
+  std::vector<Tally> tallies;
+  Tally all;
+  {
+    engine::World world(settings);
+    game::register_scenes(world);
+    const std::shared_ptr<game::Forecaster> forecaster =
+        game::make_level_forecaster(data, settings);
+    std::mt19937_64 rng(options.seed);
+    Player player;
+    const int levels = std::min<int>(options.levels, static_cast<int>(data.levels.size()));
+    for (int level = 0; level < levels; ++level) {
+      const game::LevelSpec& spec = data.levels[static_cast<std::size_t>(level)];
+      const double enemy_sum = old_enemy_sum(data.units, spec);
+      Tally tally;
+      bool won = false;
+      for (int attempt = 1; attempt <= options.attempts && !won; ++attempt) {
+        player.buy();
+        const game::ForecastBoard board = board_of(level, player.army());
+        const game::BattleOutcome outcome =
+            measure(world, *forecaster, data.units, enemy_sum, board, player.coin, tally);
+        player.earned += outcome.coins;
+        player.coin = world.prefs().get_int("coin");
+        won = outcome.won;
+      }
+      for (int b = 0; b < options.boards; ++b) {
+        (void)measure(world, *forecaster, data.units, enemy_sum, random_board(level, player, rng),
+                      0, tally);
+      }
+      std::cout << "level " << level + 1 << ": " << tally.boards << " boards, favoured side won "
+                << tally.favoured_won << ", " << tally.sure_won << " of " << tally.sure
+                << " ahead by 15% or more, old sum right " << tally.old_right << "\n";
+      tallies.push_back(tally);
+      all.add(tally);
+    }
+  }
+  std::cout << "forecast: " << all.boards << " boards, the favoured side won "
+            << percent(all.favoured_won, all.boards) << "; ahead by 15% or more: " << all.sure
+            << " boards, that side won " << percent(all.sure_won, all.sure)
+            << "; the old sum was right in " << percent(all.old_right, all.boards) << "\n";
+  const auto [curve, old_section] = split_page(options.out);
+  (void)old_section;
+  if (!write_file(options.out, curve + forecast_section(options, tallies, all))) return 2;
+  std::cout << "wrote " << options.out << "\n";
+  const bool trusted = all.boards > 0 && all.favoured_won * 10 >= all.boards * 9 &&
+                       all.sure_won * 20 >= all.sure * 19;
+  return trusted ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -309,6 +620,12 @@ int main(int argc, char** argv) {
   if (data.levels.empty()) {
     std::cerr << "cadre-balance: no level templates to play\n";
     return 2;
+  }
+  if (options.forecast) {
+    const int measured = run_forecast(options, settings, data);
+    std::error_code ignored;
+    std::filesystem::remove_all(data_dir, ignored);
+    return measured;
   }
 
   int status = 0;
@@ -362,23 +679,10 @@ int main(int argc, char** argv) {
   std::error_code ignored;
   std::filesystem::remove_all(data_dir, ignored);
 
-  const std::filesystem::path out_path(options.out);
-  if (out_path.has_parent_path())
-    std::filesystem::create_directories(out_path.parent_path(), ignored);
-  const std::string temp = options.out + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    write_page(out, options, rows, data.units);
-    if (!out) {
-      std::cerr << "cadre-balance: cannot write " << temp << "\n";
-      return 2;
-    }
-  }
-  std::filesystem::rename(temp, out_path, ignored);
-  if (ignored) {
-    std::cerr << "cadre-balance: cannot write " << options.out << ": " << ignored.message() << "\n";
-    return 2;
-  }
+  std::ostringstream page;
+  write_page(page, options, rows, data.units);
+  const std::string kept = split_page(options.out).second;
+  if (!write_file(options.out, page.str() + (kept.empty() ? "" : "\n" + kept))) return 2;
   std::cout << "wrote " << options.out << "\n";
   return status;
 }

@@ -1,13 +1,16 @@
 #include "aids/strength_bar.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "battle/enemies.h"
 #include "battle/monster.h"
 #include "battle/players.h"
 #include "battle/warrior.h"
+#include "board/cadre.h"
 #include "board/game_controller.h"
 #include "platform/world.h"
+#include "progress/game_manager.h"
 
 namespace game {
 
@@ -39,12 +42,59 @@ std::string strength_text(double strength) {
   return text;
 }
 
+StrengthTexts strength_texts(double player, double enemy) {
+  return {"YOU " + strength_text(player), strength_text(enemy) + " ENEMY"};
+}
+
+double ForecastResult::margin() const { return std::abs(player_kept() - enemy_kept()); }
+
+ForecastBoard board_of_scene(engine::World& world) {
+  ForecastBoard board;
+  if (GameManager::instance) board.level = GameManager::instance->getlevel();
+  if (const auto* controller = world.find_object_of_type<GameController>()) {
+    for (const auto& cell : controller->list_cadres) {
+      ForecastBoard::Cell saved;
+      if (cell && cell->has_din) saved.monster = static_cast<int>(cell->monster_type);
+      if (cell && cell->has_warrior) saved.warrior = static_cast<int>(cell->warrior_type);
+      board.cells.push_back(saved);
+    }
+  }
+  return board;
+}
+
 void StrengthBar::start() { board_ = world().find_object_of_type<GameController>(); }
 
 void StrengthBar::update() {
   const bool preparing = board_ && board_->phase() == GameController::Phase::preparing;
   engine::set_shown(bar, preparing);
-  if (!preparing) return;
+  if (!preparing) {
+    if (board_ && !fight_seen_) {
+      // The fight began with the board last forecast.
+      fight_seen_ = true;
+      if (asking_) fought_board_ = asked_;
+      if (known_) fought_forecast_ = result_;
+    }
+    return;
+  }
+  if (!forecaster) {
+    show_sums();
+    return;
+  }
+  const ForecastBoard now = board_of_scene(world());
+  if (!asking_ || now != asked_) {
+    asked_ = now;
+    asking_ = true;
+    known_ = false;
+    forecaster->begin(asked_);
+  }
+  if (!known_ && forecaster->advance(std::max(1, frames_per_update))) {
+    known_ = true;
+    result_ = forecaster->result();
+  }
+  show_forecast();
+}
+
+void StrengthBar::show_sums() {
   player_ = 0.0;
   enemy_ = 0.0;
   if (const Players* players = board_->players_scripts.get()) {
@@ -57,8 +107,28 @@ void StrengthBar::update() {
   if (player_fill) {
     player_fill->fill_amount = total > 0.0 ? static_cast<float>(player_ / total) : 0.5f;
   }
-  if (player_text) player_text->text = "YOU " + strength_text(player_);
-  if (enemy_text) enemy_text->text = strength_text(enemy_) + " ENEMY";
+  const StrengthTexts texts = strength_texts(player_, enemy_);
+  if (player_text) player_text->text = texts.player;
+  if (enemy_text) enemy_text->text = texts.enemy;
+}
+
+void StrengthBar::show_forecast() {
+  if (!known_) {
+    player_ = 0.0;
+    enemy_ = 0.0;
+    if (player_fill) player_fill->fill_amount = 0.5f;
+    if (player_text) player_text->text = forecasting_text;
+    if (enemy_text) enemy_text->text.clear();
+    return;
+  }
+  player_ = result_.player_left;
+  enemy_ = result_.enemy_left;
+  if (player_fill) {
+    player_fill->fill_amount = static_cast<float>(std::clamp(result_.player_share(), 0.0, 1.0));
+  }
+  const StrengthTexts texts = strength_texts(player_, enemy_);
+  if (player_text) player_text->text = texts.player;
+  if (enemy_text) enemy_text->text = texts.enemy;
 }
 
 }  // namespace game

@@ -22,6 +22,15 @@ void log(std::string_view line);
 void clear_log();
 // Whether lines are also echoed to standard output (on by default).
 void set_log_echo(bool echo);
+// While one is held, lines are dropped: a world the game runs out of sight
+// (a battle forecast) keeps its chatter out of the player's log.
+class LogSilence {
+ public:
+  LogSilence();
+  LogSilence(const LogSilence&) = delete;
+  LogSilence& operator=(const LogSilence&) = delete;
+  ~LogSilence();
+};
 // How many lines equal `line` since the last clear.
 [[nodiscard]] int log_count(std::string_view line);
 

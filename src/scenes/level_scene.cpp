@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "aids/strength_bar.h"
 #include "battle/enemies.h"
 #include "battle/manage_level.h"
 #include "battle/players.h"
@@ -18,6 +19,7 @@
 #include "platform/physics.h"
 #include "platform/ui.h"
 #include "progress/game_manager.h"
+#include "scenes/battle_forecast.h"
 #include "scenes/level_interface.h"
 #include "scenes/sound_bank.h"
 #include "scenes/ui_builder.h"
@@ -219,6 +221,9 @@ void build_level_scene(engine::World& world, const LevelSceneData& data) {
   controller->cam = world.find_object("Main Camera")->get_component<engine::Camera>();
 
   build_level_interface(world, layout, data.units, board_mesh);
+  if (auto* bar = world.find_object_of_type<StrengthBar>(true)) {
+    bar->forecaster = make_level_forecaster(data, world.settings());
+  }
 }
 
 }  // namespace game

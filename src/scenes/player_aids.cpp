@@ -4,6 +4,7 @@
 
 #include "aids/battle_speed.h"
 #include "aids/coin_labels.h"
+#include "aids/defeat_advice.h"
 #include "aids/failure_feedback.h"
 #include "aids/guide.h"
 #include "aids/merge_preview.h"
@@ -92,6 +93,12 @@ void build_player_aids(engine::World& world, const BuiltUi& built) {
   strength->player_fill = part<engine::UiImage>(built, "strength_fill");
   strength->player_text = part<engine::UiText>(built, "txt_strength_player");
   strength->enemy_text = part<engine::UiText>(built, "txt_strength_enemy");
+
+  auto* advice = canvas->add_component<DefeatAdvice>();
+  advice->forecast_text = part<engine::UiText>(built, "txt_lose_forecast");
+  advice->result_text = part<engine::UiText>(built, "txt_lose_result");
+  advice->tip_text = part<engine::UiText>(built, "txt_lose_tip");
+  advice->strength = strength;
 
   auto* guide = canvas->add_component<Guide>();
   guide->hand = part<engine::RectTransform>(built, "guide_hand");

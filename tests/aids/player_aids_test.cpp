@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "aids/defeat_advice.h"
 #include "aids/guide.h"
 #include "aids/merge_preview.h"
 #include "aids/strength_bar.h"
@@ -261,33 +262,111 @@ TEST(MergePreview, ShowsTheNextLevelOnTheEqualUnitUnderTheDrag) {
 
 // --- army strength ----------------------------------------------------------
 
-TEST(StrengthBar, SetsTheArmiesAgainstEachOtherFromTheUnitData) {
+// Every key the level scene keeps in the store, with its value.
+std::vector<std::pair<std::string, int>> store_of(engine::World& world) {
+  std::vector<std::pair<std::string, int>> keys;
+  engine::Preferences& prefs = world.prefs();
+  for (const char* key : {"level_general", "coin", "coin_monster", "coin_warrior", "count_monster",
+                          "count_warrior", "sound", "vibration"}) {
+    keys.emplace_back(key, prefs.get_int(key, -1));
+  }
+  for (int i = 0; i < 15; ++i) {
+    for (const char* prefix : {"monster_type", "warrior_type"}) {
+      const std::string key = prefix + std::to_string(i);
+      keys.emplace_back(key, prefs.get_int(key, -1));
+    }
+  }
+  return keys;
+}
+
+struct ForecastCase {
+  const char* name;
+  int level;  // the shipped level fought, from 0
+  std::vector<SavedCell> board;
+  bool player_wins;
+};
+
+class StrengthForecast : public testing::TestWithParam<ForecastCase> {};
+
+// The bar forecasts over frames, out of sight, and names the side that then
+// wins the battle on the board; the store and the shown scene stay as they were.
+TEST_P(StrengthForecast, NamesTheWinnerWithoutTouchingTheGame) {
+  const ForecastCase& c = GetParam();
   testing_support::TempDir dir;
-  game::LevelSceneData data =
-      testing_support::one_level_data({testing_support::enemy_monster(3, {0.0f, 0.0f, 14.0f}),
-                                       testing_support::enemy_warrior(2, {2.0f, 0.0f, 16.0f})});
-  auto world =
-      testing_support::make_battle_world(dir.str(), data, {{0, 2, 0}, {1, 0, 1}, {2, 1, 0}});
+  auto world = testing_support::make_level_world(dir.str());
+  world->prefs().set_int("level_general", c.level);
+  testing_support::arrange_board(*world, c.board);
+  auto& bar = the<game::StrengthBar>(*world);
+  ASSERT_NE(bar.forecaster, nullptr);
+  const auto store_before = store_of(*world);
+  const std::size_t objects_before = world->object_count();
+  game::UiManager* ui = game::UiManager::instance.get();
+  game::GameManager* progress = game::GameManager::instance.get();
+  engine::clear_log();
+
   world->step();
-  auto strength = [&](const game::UnitKindSpec& kind, int level) {
-    const game::UnitLevelSpec& s = kind.levels.at(static_cast<std::size_t>(level - 1));
-    return static_cast<double>(s.health) * s.damage / static_cast<double>(s.time_between_hit);
-  };
-  const double player = strength(data.units.monster, 2) + strength(data.units.warrior, 1) +
-                        strength(data.units.monster, 1);
-  const double enemy = strength(data.units.monster, 3) + strength(data.units.warrior, 2);
-  // With the shipped stats: 200 x 40 + 70 x 15 / 1.2 + 100 x 20, and 400 x 80 + 140 x 30 / 1.2.
-  EXPECT_NEAR(player, 10875.0, 1e-3);
-  EXPECT_NEAR(enemy, 35500.0, 1e-3);
-  const auto& bar = the<game::StrengthBar>(*world);
-  EXPECT_DOUBLE_EQ(bar.player_strength(), player);
-  EXPECT_DOUBLE_EQ(bar.enemy_strength(), enemy);
-  EXPECT_EQ(label_text(*world, "txt_strength_player"), "YOU 10,875");
-  EXPECT_EQ(label_text(*world, "txt_strength_enemy"), "35,500 ENEMY");
-  EXPECT_FLOAT_EQ(bar.player_fill->fill_amount, static_cast<float>(player / (player + enemy)));
+  EXPECT_TRUE(bar.forecasting());
+  EXPECT_EQ(label_text(*world, "txt_strength_player"), game::forecasting_text);
+  int frames = 1;
+  while (bar.forecasting() && frames < 4000) {
+    world->step();
+    ++frames;
+  }
+  ASSERT_FALSE(bar.forecasting()) << "a forecast is known within a bounded number of frames";
+  EXPECT_GT(frames, 2) << "the forecast is spread over frames";
+
+  EXPECT_EQ(store_of(*world), store_before);
+  EXPECT_EQ(world->object_count(), objects_before);
+  EXPECT_EQ(game::UiManager::instance.get(), ui);
+  EXPECT_EQ(game::GameManager::instance.get(), progress);
+  EXPECT_EQ(engine::log_count("start follow") + engine::log_count("reached"), 0)
+      << "the forecast's battle stays out of the player's log";
+
+  const game::ForecastResult forecast = bar.forecast();
+  EXPECT_EQ(forecast.battles, 7);
+  const bool player_favoured = forecast.player_favoured();
+  EXPECT_EQ(label_text(*world, "txt_strength_player"),
+            "YOU " + game::strength_text(bar.player_strength()));
+  EXPECT_EQ(label_text(*world, "txt_strength_enemy"),
+            game::strength_text(bar.enemy_strength()) + " ENEMY");
+  EXPECT_FLOAT_EQ(bar.player_fill->fill_amount, static_cast<float>(forecast.player_share()));
   EXPECT_TRUE(shown(*world, "strength_bar"));
+
   ASSERT_TRUE(click(*world, "btn_fight"));
   EXPECT_FALSE(shown(*world, "strength_bar")) << "the bar is for the preparation";
+  auto& board = testing_support::board_of(*world);
+  ASSERT_TRUE(testing_support::step_until(
+      *world, [&] { return board.phase() == game::GameController::Phase::over; }, 240.0));
+  const bool player_won = testing_support::enemies_of(*world).list_active_monsters.empty() &&
+                          testing_support::enemies_of(*world).list_active_warriors.empty();
+  EXPECT_EQ(player_favoured, c.player_wins) << c.name;
+  EXPECT_EQ(player_won, c.player_wins) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, StrengthForecast,
+    testing::Values(ForecastCase{"AStrongBoardAtLevelOne", 0, {{0, 2, 0}, {14, 0, 2}}, true},
+                    ForecastCase{"ALoneUnitAgainstLevelThree", 2, {{0, 1, 0}}, false},
+                    // The old sum set this board well ahead (health x damage per second
+                    // per unit makes the merged melee units look strong) and it loses.
+                    ForecastCase{"AMergedBoardAtLevelEight", 7, {{0, 5, 0}, {14, 0, 3}}, false},
+                    ForecastCase{"TheCurvesBoardAtLevelEight",
+                                 7,
+                                 {{0, 4, 0}, {1, 3, 0}, {2, 1, 0}, {14, 0, 4}, {13, 0, 3}},
+                                 true}),
+    [](const testing::TestParamInfo<ForecastCase>& info) { return info.param.name; });
+
+TEST(StrengthForecast, OldSumMisledOnTheMergedLevelEightBoard) {
+  testing_support::TempDir dir;
+  auto world = testing_support::make_level_world(dir.str());
+  world->prefs().set_int("level_general", 7);
+  testing_support::arrange_board(*world, {{0, 5, 0}, {14, 0, 3}});
+  auto& board = testing_support::board_of(*world);
+  const double player = game::army_strength(board.players_scripts->list_active_monsters,
+                                            board.players_scripts->list_active_warriors);
+  const double enemy = game::army_strength(board.enemies_script->list_active_monsters,
+                                           board.enemies_script->list_active_warriors);
+  EXPECT_GT(player, 1.15 * enemy) << "the old sum showed the player well ahead";
 }
 
 TEST(StrengthBar, WritesLargeArmiesWithTheirThousandsMarked) {
@@ -351,3 +430,111 @@ TEST(Cards, EachLevelShowsItsHealthDamageAndSpeedFromTheUnitData) {
 }
 
 }  // namespace
+
+// --- advice after a defeat --------------------------------------------------
+
+namespace {
+
+struct TipCase {
+  const char* name;
+  std::vector<game::ForecastBoard::Cell> cells;  // the rest of the 15 cells are free
+  int coin;
+  int price_monster;
+  int price_warrior;
+  int count_monster;
+  int count_warrior;
+  const char* tip;
+};
+
+game::DefeatBoard defeat_of(const TipCase& c) {
+  game::DefeatBoard defeat;
+  defeat.board.cells = c.cells;
+  defeat.board.cells.resize(15);
+  defeat.coin = c.coin;
+  defeat.price_monster = c.price_monster;
+  defeat.price_warrior = c.price_warrior;
+  defeat.count_monster = c.count_monster;
+  defeat.count_warrior = c.count_warrior;
+  return defeat;
+}
+
+std::vector<game::ForecastBoard::Cell> full_board_of_pairs() {
+  std::vector<game::ForecastBoard::Cell> cells(15, {1, 0});
+  cells[0] = {3, 0};
+  cells[1] = {0, 2};
+  cells[2] = {0, 2};
+  return cells;
+}
+
+std::vector<game::ForecastBoard::Cell> full_board_without_pairs() {
+  std::vector<game::ForecastBoard::Cell> cells;
+  for (int level = 1; level <= 8; ++level) cells.push_back({level, 0});
+  for (int level = 1; level <= 7; ++level) cells.push_back({0, level});
+  return cells;
+}
+
+}  // namespace
+
+TEST(DefeatAdvice, TipFitsTheBoard) {
+  const TipCase cases[] = {
+      {"coins and a free cell: the cheaper kind",
+       {{2, 0}, {2, 0}},
+       300,
+       260,
+       132,
+       2,
+       1,
+       "Tip: buy an archer, the cheaper kind at 132 coins"},
+      {"a tie in price: a melee unit",
+       {{1, 0}},
+       4,
+       4,
+       4,
+       1,
+       1,
+       "Tip: buy a melee unit, the cheaper kind at 4 coins"},
+      {"too few coins: merge the pair",
+       {{2, 0}, {2, 0}, {0, 1}},
+       100,
+       132,
+       132,
+       2,
+       1,
+       "Tip: merge your two level-2 melee units into a level 3"},
+      {"a full board: merge the highest pair", full_board_of_pairs(), 5000, 4, 4, 3, 2,
+       "Tip: merge your two level-2 archers into a level 3"},
+      {"nothing to buy or merge: the next unlock", full_board_without_pairs(), 0, 900, 900, 8, 7,
+       "Tip: next to unlock, a level-8 archer: merge two of level 7"},
+      {"an empty purse and one unit: the next unlock",
+       {{3, 0}},
+       0,
+       260,
+       260,
+       3,
+       3,
+       "Tip: next to unlock, a level-4 melee unit: merge two of level 3"},
+  };
+  for (const TipCase& c : cases) {
+    EXPECT_EQ(game::defeat_tip(defeat_of(c)), c.tip) << c.name;
+  }
+}
+
+TEST(DefeatAdvice, LosePanelShowsTheForecastWhatHappenedAndATip) {
+  testing_support::TempDir dir;
+  auto world = testing_support::make_level_world(dir.str());
+  world->prefs().set_int("level_general", 2);
+  world->prefs().set_int("coin", 0);
+  testing_support::arrange_board(*world, {{0, 1, 0}, {1, 1, 0}});
+  auto& bar = the<game::StrengthBar>(*world);
+  ASSERT_TRUE(testing_support::step_until(
+      *world, [&] { return !bar.forecasting(); }, 60.0));
+  ASSERT_TRUE(click(*world, "btn_fight"));
+  ASSERT_TRUE(testing_support::step_until(
+      *world, [&] { return shown(*world, "lose_panel"); }, 240.0));
+  ASSERT_TRUE(bar.fought_forecast().has_value());
+  EXPECT_EQ(label_text(*world, "txt_lose_forecast"),
+            game::defeat_forecast_line(bar.fought_forecast()));
+  EXPECT_EQ(label_text(*world, "txt_lose_forecast").rfind("Forecast: the enemy wins with ", 0), 0u);
+  EXPECT_EQ(label_text(*world, "txt_lose_result").rfind("Battle: the enemy won with ", 0), 0u);
+  EXPECT_EQ(label_text(*world, "txt_lose_tip").rfind("Tip: ", 0), 0u);
+}

@@ -13,6 +13,7 @@ constexpr std::size_t kept_lines = 50000;
 struct LogState {
   std::vector<std::string> lines;
   bool echo = true;
+  int silenced = 0;
 };
 LogState& state() {
   static LogState s;
@@ -22,6 +23,7 @@ LogState& state() {
 
 void log(std::string_view line) {
   auto& s = state();
+  if (s.silenced > 0) return;
   if (s.lines.size() >= 2 * kept_lines) {
     s.lines.erase(s.lines.begin(), s.lines.begin() + static_cast<std::ptrdiff_t>(kept_lines));
   }
@@ -36,6 +38,9 @@ void log(std::string_view line) {
 const std::vector<std::string>& log_lines() { return state().lines; }
 void clear_log() { state().lines.clear(); }
 void set_log_echo(bool echo) { state().echo = echo; }
+
+LogSilence::LogSilence() { ++state().silenced; }
+LogSilence::~LogSilence() { --state().silenced; }
 
 int log_count(std::string_view line) {
   const auto& lines = state().lines;
