@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ads/remote_ads.h"
+#include "interface/number_text.h"
 #include "platform/log.h"
 #include "scenes/level_data.h"
 
@@ -101,7 +102,7 @@ UnitLooks unit_looks(const UnitsSpec& units) {
 }
 
 std::string card_stats(const UnitLook& look) {
-  return "HP " + std::to_string(look.health) + "  DMG " + std::to_string(look.damage);
+  return "HP " + number_text(look.health) + "  DMG " + number_text(look.damage);
 }
 
 std::string card_speed(const UnitLook& look) {
