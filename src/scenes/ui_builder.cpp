@@ -182,6 +182,7 @@ class UiBuilder {
     if (spec.has("image")) image(object, spec["image"]);
     if (spec.has("raw_image")) raw_image(object, spec["raw_image"]);
     if (spec.has("text")) text(object, spec["text"]);
+    if (spec.get_bool("keep_clear", false)) object.add_component<engine::KeepClear>();
     if (spec.has("button")) {
       auto* button = object.add_component<engine::UiButton>();
       out_.calls.push_back({button, spec.get_string("button")});
