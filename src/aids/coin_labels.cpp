@@ -1,7 +1,10 @@
 #include "aids/coin_labels.h"
 
 #include <cctype>
+#include <charconv>
+#include <system_error>
 
+#include "interface/number_text.h"
 #include "progress/game_manager.h"
 
 namespace game {
@@ -10,7 +13,7 @@ void PriceHint::update() {
   if (!price || !GameManager::instance) return;
   const int cost = kind == Kind::monster ? GameManager::instance->get_actual_coin_monster()
                                          : GameManager::instance->get_actual_coin_warrior();
-  price->text = std::to_string(cost);
+  price->text = number_text(cost);
 }
 
 std::string coin_amount(const std::string& text) {
@@ -18,7 +21,14 @@ std::string coin_amount(const std::string& text) {
   while (!amount.empty() && std::isdigit(static_cast<unsigned char>(amount.back())) == 0) {
     amount.pop_back();
   }
-  return amount;
+  // The sign stays as written; the digits read as every amount does.
+  const std::size_t first = amount.find_first_of("0123456789");
+  if (first == std::string::npos) return amount;
+  long long value = 0;
+  const char* end = amount.data() + amount.size();
+  const auto [stop, error] = std::from_chars(amount.data() + first, end, value);
+  if (error != std::errc{} || stop != end) return amount;
+  return amount.substr(0, first) + number_text(value);
 }
 
 void CoinLabel::start() {

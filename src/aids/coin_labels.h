@@ -32,7 +32,8 @@ class CoinLabel : public engine::Component {
   void update() override;
 };
 
-// "+120M" or "5$" as coins: the sign and digits without the letter after them.
+// "+120M" or "5$" as coins: the sign and the amount without the letter after
+// them, the amount written as the purse writes it ("+16409M" shows "+16,409").
 [[nodiscard]] std::string coin_amount(const std::string& text);
 
 }  // namespace game

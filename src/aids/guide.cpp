@@ -58,9 +58,9 @@ void Guide::mark(const char* key) {
 
 Guide::Step Guide::step() const {
   auto& prefs = world().prefs();
+  if (prefs.get_int(fight_key, 0) != 1) return Step::fight;
   if (prefs.get_int(buy_key, 0) != 1) return Step::buy;
   if (prefs.get_int(merge_key, 0) != 1) return Step::merge;
-  if (prefs.get_int(fight_key, 0) != 1) return Step::fight;
   return Step::done;
 }
 
@@ -87,20 +87,17 @@ void Guide::update() {
     hide();
     return;
   }
-  const bool with_coins = buy_button && buy_button->active_in_hierarchy();
-  const engine::Ref<engine::SceneObject> buy = with_coins ? buy_button : buy_ads_button;
-  if (now == Step::buy) {
-    // A purse too short for the price pays with a short video: say so.
-    point_at(buy, with_coins ? "Tap to buy a unit" : "Watch a short video for a free unit");
+  if (now == Step::fight && units_ > 0) {
+    point_at(fight_button, "Tap FIGHT: each hit pays coins");
     return;
   }
-  if (now == Step::fight) {
-    point_at(fight_button, "Tap FIGHT when your army is ready");
+  if (now != Step::merge) {
+    point_at_buy("Tap to buy a unit");
     return;
   }
   const auto pair = equal_pair(*board_);
   if (!pair) {
-    point_at(buy, "Buy another unit to merge");
+    point_at_buy("Buy another unit to merge");
     return;
   }
   const auto from = on_screen(world(), anchor_of(*pair->first));
@@ -129,6 +126,18 @@ void Guide::point_at(const engine::Ref<engine::SceneObject>& target, const std::
   hand->object().set_active(true);
   hand->anchored_position = canvas_point(world(), rect->center()) + glm::vec2(0.0f, -6.0f * tap);
   show_caption(words);
+}
+
+void Guide::point_at_buy(const std::string& words) {
+  if (buy_button && buy_button->active_in_hierarchy()) {
+    point_at(buy_button, words);
+  } else if (units_ > 0) {
+    point_at(fight_button, "Win a battle to earn coins");
+  } else {
+    // An empty board and an empty purse: the advert buttons are the only
+    // way on, and that is the player's choice to make.
+    hide();
+  }
 }
 
 void Guide::show_caption(const std::string& words) {

@@ -12,13 +12,16 @@ namespace game {
 
 class GameController;
 
-// The first-run guide: a hand that points at the buy button, then drags from
-// one unit to its equal, then taps fight. Each step shows until the player has
-// done it once, and never again after that (the store keeps it). The setting
-// "guide" switches the whole guide off.
+// The first-run guide: a hand that taps FIGHT first (the starting units win
+// the first level, and its hits pay for the first purchases), then the coin
+// buy button, then drags from one unit to its equal. Each step shows until the
+// player has done it once, and never again after that (the store keeps it).
+// The hand never points at an advert: while the purse cannot pay, it points
+// at FIGHT, where coins are earned. The setting "guide" switches the whole
+// guide off.
 class Guide : public engine::Component {
  public:
-  enum class Step { buy, merge, fight, done };
+  enum class Step { fight, buy, merge, done };
   static constexpr const char* buy_key = "guide_buy_done";
   static constexpr const char* merge_key = "guide_merge_done";
   static constexpr const char* fight_key = "guide_fight_done";
@@ -31,7 +34,6 @@ class Guide : public engine::Component {
   engine::Ref<engine::UiText> caption;
   // What the hand points at.
   engine::Ref<engine::SceneObject> buy_button;
-  engine::Ref<engine::SceneObject> buy_ads_button;
   engine::Ref<engine::SceneObject> fight_button;
 
   void start() override;
@@ -42,6 +44,8 @@ class Guide : public engine::Component {
  private:
   void watch_the_player();
   void point_at(const engine::Ref<engine::SceneObject>& target, const std::string& words);
+  // The coin buy button when the purse pays for it, else FIGHT to earn coins.
+  void point_at_buy(const std::string& words);
   void show_caption(const std::string& words);
   void hide();
   [[nodiscard]] bool done(const char* key);

@@ -9,6 +9,7 @@
 #include "battle/warrior.h"
 #include "board/cadre.h"
 #include "board/game_controller.h"
+#include "interface/number_text.h"
 #include "platform/world.h"
 #include "progress/game_manager.h"
 
@@ -32,15 +33,7 @@ double army_strength(const std::vector<engine::Ref<Monster>>& monsters,
   return strength_of(monsters) + strength_of(warriors);
 }
 
-std::string strength_text(double strength) {
-  const std::string digits = std::to_string(static_cast<long long>(std::llround(strength)));
-  std::string text;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
-    text += digits[i];
-  }
-  return text;
-}
+std::string strength_text(double strength) { return number_text(std::llround(strength)); }
 
 StrengthTexts strength_texts(double player, double enemy) {
   return {"YOU " + strength_text(player), strength_text(enemy) + " ENEMY"};

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "interface/number_text.h"
 #include "platform/camera.h"
 
 namespace game {
@@ -69,7 +70,7 @@ namespace game {
 std::string coins_text(int coins) {
   // Built piece by piece: GCC 12 warns wrongly on "+" + std::string at -O3.
   std::string text = "+";
-  text += std::to_string(coins);
+  text += number_text(coins);
   text += " \u25CF";
   return text;
 }

@@ -6,6 +6,7 @@
 #include "board/game_controller.h"
 #include "interface/new_character_monster.h"
 #include "interface/new_character_warrior.h"
+#include "interface/number_text.h"
 #include "interface/reward_video_missing.h"
 #include "interface/sound_manager.h"
 #include "platform/ads.h"
@@ -24,8 +25,9 @@ constexpr float lose_panel_delay = 1.5f;
 // Every purchase of a kind makes its next unit this much dearer.
 constexpr int price_step = 128;
 
+// The purse and the prices, as the player reads amounts.
 void set_text(const engine::Ref<engine::UiText>& label, int value) {
-  if (label) label->text = std::to_string(value);
+  if (label) label->text = number_text(value);
 }
 
 void request_interstitial() {

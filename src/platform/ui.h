@@ -94,6 +94,11 @@ class UiText : public Component {
   bool raycast_target = false;  // labels let presses through to what is behind
 };
 
+// Marks a screen-space element that the world's floating texts are never
+// drawn over (the level title, the purse): a crowded battle's coin texts are
+// moved off it instead.
+class KeepClear final : public Component {};
+
 enum class FillOrigin { Left, Right };
 
 // What an image stands for beyond its look: the purse is where the coins

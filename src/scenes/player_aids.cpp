@@ -105,7 +105,6 @@ void build_player_aids(engine::World& world, const BuiltUi& built) {
   guide->caption_panel = element(built, "guide_caption");
   guide->caption = part<engine::UiText>(built, "guide_text");
   guide->buy_button = element(built, "btn_monster_");
-  guide->buy_ads_button = element(built, "btn_monster_ads");
   guide->fight_button = element(built, "btn_fight");
 
   auto& ghost = world.create_object("merge_preview");

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ads/remote_ads.h"
+#include "interface/number_text.h"
 #include "platform/log.h"
 #include "scenes/level_data.h"
 
@@ -101,7 +102,7 @@ UnitLooks unit_looks(const UnitsSpec& units) {
 }
 
 std::string card_stats(const UnitLook& look) {
-  return "HP " + std::to_string(look.health) + "  DMG " + std::to_string(look.damage);
+  return "HP " + number_text(look.health) + "  DMG " + number_text(look.damage);
 }
 
 std::string card_speed(const UnitLook& look) {
@@ -181,6 +182,7 @@ class UiBuilder {
     if (spec.has("image")) image(object, spec["image"]);
     if (spec.has("raw_image")) raw_image(object, spec["raw_image"]);
     if (spec.has("text")) text(object, spec["text"]);
+    if (spec.get_bool("keep_clear", false)) object.add_component<engine::KeepClear>();
     if (spec.has("button")) {
       auto* button = object.add_component<engine::UiButton>();
       out_.calls.push_back({button, spec.get_string("button")});

@@ -12,7 +12,9 @@
 #include "aids/toast.h"
 #include "board/cadre.h"
 #include "board/game_controller.h"
+#include "interface/number_text.h"
 #include "interface/ui_manager.h"
+#include "platform/ads.h"
 #include "platform/mesh.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"
@@ -83,14 +85,29 @@ std::pair<int, int> equal_pair(engine::World& world) {
   return {-1, -1};
 }
 
-TEST(Guide, LeadsAFirstRunThroughBuyMergeAndFightThenNeverShowsAgain) {
+TEST(Guide, LeadsAFirstRunThroughFightBuyAndMergeThenNeverShowsAgain) {
   testing_support::TempDir dir;
   {
     auto world = guided_world(dir.str());
-    // A first run's purse is empty: the first unit comes with a video.
-    expect_hand_on(*world, "btn_monster_ads");
-    EXPECT_EQ(label_text(*world, "guide_text"), "Watch a short video for a free unit");
-    // Coins for the first purchase, so the coin button shows after a reload.
+    // The two starting units win the first level: the first thing to do is
+    // to fight, not to watch the video the empty purse offers.
+    ASSERT_TRUE(shown(*world, "btn_monster_ads"));
+    EXPECT_EQ(the<game::Guide>(*world).step(), game::Guide::Step::fight);
+    expect_hand_on(*world, "btn_fight");
+    EXPECT_EQ(label_text(*world, "guide_text"), "Tap FIGHT: each hit pays coins");
+    ASSERT_TRUE(click(*world, "btn_fight"));
+    world->run_frames(2);
+    EXPECT_EQ(the<game::Guide>(*world).step(), game::Guide::Step::buy);
+    EXPECT_EQ(world->prefs().get_int(game::Guide::fight_key), 1);
+    EXPECT_FALSE(shown(*world, "guide_hand")) << "the battle is the player's to watch";
+
+    // A purse that still cannot pay: the hand goes back to FIGHT, never to the video.
+    testing_support::reload_level(*world);
+    world->run_frames(2);
+    ASSERT_TRUE(shown(*world, "btn_monster_ads"));
+    expect_hand_on(*world, "btn_fight");
+    EXPECT_EQ(label_text(*world, "guide_text"), "Win a battle to earn coins");
+
     game::GameManager::instance->setcoin(100);
     testing_support::reload_level(*world);
     world->run_frames(2);
@@ -123,17 +140,9 @@ TEST(Guide, LeadsAFirstRunThroughBuyMergeAndFightThenNeverShowsAgain) {
     testing_support::drag(*world, cell_object(*world, from), cell_object(*world, to));
     world->run_frames(2);
     EXPECT_EQ(world->prefs().get_int(game::Guide::merge_key), 1);
-    // The unlock panel of the new level holds the board; the hand waits.
-    EXPECT_FALSE(shown(*world, "guide_hand"));
+    EXPECT_EQ(guide.step(), game::Guide::Step::done);
     ASSERT_TRUE(click(*world, "btn_close_new_character_monster_panel"));
     world->run_frames(2);
-    EXPECT_EQ(guide.step(), game::Guide::Step::fight);
-    expect_hand_on(*world, "btn_fight");
-
-    ASSERT_TRUE(click(*world, "btn_fight"));
-    world->run_frames(2);
-    EXPECT_EQ(guide.step(), game::Guide::Step::done);
-    EXPECT_EQ(world->prefs().get_int(game::Guide::fight_key), 1);
     EXPECT_FALSE(shown(*world, "guide_hand"));
     EXPECT_FALSE(shown(*world, "guide_caption"));
   }
@@ -143,6 +152,95 @@ TEST(Guide, LeadsAFirstRunThroughBuyMergeAndFightThenNeverShowsAgain) {
   EXPECT_EQ(the<game::Guide>(*again).step(), game::Guide::Step::done);
   EXPECT_FALSE(shown(*again, "guide_hand"));
   EXPECT_FALSE(shown(*again, "guide_caption"));
+}
+
+// Where the hand's finger is on screen, while it is shown.
+std::optional<glm::vec2> fingertip(engine::World& world) {
+  if (!shown(world, "guide_hand")) return std::nullopt;
+  const engine::SceneObject& hand = *world.find_object("guide_hand");
+  const auto rect = engine::screen_rect(hand);
+  const auto* layout = hand.get_component<engine::RectTransform>();
+  if (!rect || layout == nullptr) return std::nullopt;
+  // The layout's pivot, y up, is the finger's place.
+  return glm::vec2(rect->x + layout->pivot.x * rect->width,
+                   rect->y + (1.0f - layout->pivot.y) * rect->height);
+}
+
+bool over(engine::World& world, const std::string& name, glm::vec2 point) {
+  const engine::SceneObject* object = world.find_object(name);
+  if (object == nullptr || !shown(world, name)) return false;
+  const auto rect = engine::screen_rect(*object);
+  return rect && rect->contains(point);
+}
+
+// A new player who does what the hand shows, step by step: taps where it
+// taps, drags where it drags, and takes the prize wheel's "no thanks" (the
+// hand is not on the result panel). No advert plays on the way to the
+// second level, and the guide's steps after it need none either.
+TEST(Guide, AFirstRunThatFollowsTheHandWatchesNoAdvertBeforeItsSecondLevel) {
+  testing_support::TempDir dir;
+  auto world = guided_world(dir.str());
+  // Adverts loaded, so any request for one would show it.
+  testing_support::wait_for_adverts(*world);
+  const engine::Advertising& ads = world->ads();
+  ASSERT_TRUE(ads.is_rewarded_video_available());
+  ASSERT_TRUE(ads.is_interstitial_available());
+  const int first_loads = world->scene_loads();
+  bool second_level_seen = false;
+  int taps = 0;
+  int drags = 0;
+  for (int frame = 0; frame < 60 * 120; ++frame) {
+    const game::Guide* guide = world->find_object_of_type<game::Guide>();
+    ASSERT_NE(guide, nullptr);
+    if (!second_level_seen && world->scene_loads() > first_loads) {
+      second_level_seen = true;
+      EXPECT_EQ(game::GameManager::instance->getlevel(), 1) << "the first level was won";
+      EXPECT_EQ(ads.videos_shown(), 0);
+      EXPECT_EQ(ads.interstitials_shown(), 0);
+    }
+    if (guide->step() == game::Guide::Step::done) break;
+    if (const auto tip = fingertip(*world)) {
+      for (const char* advert : {"btn_monster_ads", "btn_warrior_ads"}) {
+        ASSERT_FALSE(over(*world, advert, *tip)) << "the hand shows an advert button";
+      }
+      if (label_text(*world, "guide_text") != "Drag a unit onto its twin to merge") {
+        testing_support::press_at(*world, *tip);
+        testing_support::release(*world);
+        ++taps;
+        continue;
+      }
+      // The hand's trip: from a unit to its twin, then a jump back.
+      std::vector<glm::vec2> trip{*tip};
+      for (int i = 0; i < 120; ++i) {
+        world->step();
+        if (const auto next = fingertip(*world)) trip.push_back(*next);
+      }
+      std::size_t jump = 1;
+      for (std::size_t i = 1; i < trip.size(); ++i) {
+        if (glm::distance(trip[i], trip[i - 1]) > glm::distance(trip[jump], trip[jump - 1])) {
+          jump = i;
+        }
+      }
+      ASSERT_GT(trip.size(), 2u);
+      testing_support::drag_through(*world, {trip[jump], trip[jump - 1]}, 8);
+      ++drags;
+      continue;
+    }
+    if (shown(*world, "no_thanks_btn")) {
+      ASSERT_TRUE(click(*world, "no_thanks_btn"));
+    } else if (shown(*world, "btn_close_new_character_monster_panel")) {
+      ASSERT_TRUE(click(*world, "btn_close_new_character_monster_panel"));
+    } else {
+      world->step();
+    }
+  }
+  EXPECT_TRUE(second_level_seen);
+  EXPECT_EQ(game::GameManager::instance->getlevel(), 1);
+  EXPECT_EQ(world->find_object_of_type<game::Guide>()->step(), game::Guide::Step::done);
+  EXPECT_GE(taps, 2) << "fight, then buy";
+  EXPECT_EQ(drags, 1);
+  EXPECT_EQ(ads.videos_shown(), 0);
+  EXPECT_EQ(ads.interstitials_shown(), 0);
 }
 
 TEST(Guide, StaysAwayWhenSwitchedOffAndWritesNothing) {
@@ -387,23 +485,35 @@ TEST(PricesInSight, TheAdvertButtonShowsThePriceThePurseCannotPay) {
   ASSERT_TRUE(shown(*world, "btn_monster_ads"));
   EXPECT_EQ(label_text(*world, "txt_price_monster_ads"), "4");
   EXPECT_EQ(label_text(*world, "txt_price_warrior_ads"), "260");
+  game::GameManager::instance->set_actual_coin_warrior(16409);
+  world->step();
+  EXPECT_EQ(label_text(*world, "txt_price_warrior_ads"), "16,409");
   // The price label keeps its editor text, as before.
   EXPECT_EQ(label_text(*world, "txt_coin_monster"), "4");
 }
 
 TEST(CoinsWritten, TheResultPanelShowsTheEarningsBesideACoin) {
-  testing_support::TempDir dir;
-  auto world = testing_support::make_level_world(dir.str());
-  game::UiManager& ui = *game::UiManager::instance;
-  ui.total_coin_in_level = 120;
-  ui.show_lose();
-  world->run_seconds(1.6);
-  ASSERT_TRUE(shown(*world, "lose_panel"));
-  // The game's own text stays as it is, and is not drawn.
-  EXPECT_EQ(label_text(*world, "txt_earning_lose"), "+120M");
-  EXPECT_FALSE(world->find_object("txt_earning_lose")->get_component<engine::UiText>()->enabled);
-  EXPECT_EQ(label_text(*world, "txt_earning_lose_coins"), "+120");
-  EXPECT_TRUE(shown(*world, "txt_earning_lose_coin"));
+  // The game's own text keeps its form; the amount beside the coin reads as
+  // the purse does.
+  const struct {
+    int earnings;
+    const char* text;
+    const char* shown;
+  } cases[] = {{120, "+120M", "+120"}, {16409, "+16409M", "+16,409"}, {0, "+0M", "+0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.earnings);
+    testing_support::TempDir dir;
+    auto world = testing_support::make_level_world(dir.str());
+    game::UiManager& ui = *game::UiManager::instance;
+    ui.total_coin_in_level = c.earnings;
+    ui.show_lose();
+    world->run_seconds(1.6);
+    ASSERT_TRUE(shown(*world, "lose_panel"));
+    EXPECT_EQ(label_text(*world, "txt_earning_lose"), c.text);
+    EXPECT_FALSE(world->find_object("txt_earning_lose")->get_component<engine::UiText>()->enabled);
+    EXPECT_EQ(label_text(*world, "txt_earning_lose_coins"), c.shown);
+    EXPECT_TRUE(shown(*world, "txt_earning_lose_coin"));
+  }
 }
 
 }  // namespace
@@ -419,8 +529,9 @@ TEST(Cards, EachLevelShowsItsHealthDamageAndSpeedFromTheUnitData) {
     for (std::size_t i = 0; i < spec->levels.size(); ++i) {
       const game::UnitLevelSpec& level = spec->levels[i];
       const std::string card = "card_" + kind + "_" + std::to_string(i + 1);
-      EXPECT_EQ(label_text(*world, card + "_stats"),
-                "HP " + std::to_string(level.health) + "  DMG " + std::to_string(level.damage));
+      EXPECT_EQ(
+          label_text(*world, card + "_stats"),
+          "HP " + game::number_text(level.health) + "  DMG " + game::number_text(level.damage));
       // The cover stays the card's fourth child.
       EXPECT_EQ(world->find_object(card)->child(3)->name, card + "_cover");
     }

@@ -179,6 +179,82 @@ TEST_F(FrameBuilderTest, ABigBattleIsAFewDozenDraws) {
   EXPECT_LE(most, 36);
 }
 
+// A floating text is moved, as little as it can be, to lie whole on the
+// picture and off the rectangles it keeps clear of.
+TEST(KeptClear, FloatingTextsStayOnThePictureAndOffTheTitleAndThePurse) {
+  const glm::vec2 picture(540.0f, 960.0f);
+  const engine::Rect title{180.0f, 20.0f, 180.0f, 56.0f};
+  const engine::Rect purse{366.0f, 20.0f, 160.0f, 56.0f};
+  const std::vector<engine::Rect> clear{title, purse};
+  const glm::vec2 half(30.0f, 14.0f);
+  struct Case {
+    const char* what;
+    glm::vec2 centre;
+    glm::vec2 expected;
+  };
+  const Case cases[] = {
+      {"free: left where it is", {100.0f, 500.0f}, {100.0f, 500.0f}},
+      {"past the left edge", {-40.0f, 500.0f}, {30.0f, 500.0f}},
+      {"past the right edge and the bottom", {600.0f, 990.0f}, {510.0f, 946.0f}},
+      {"above the picture, over the title", {270.0f, -30.0f}, {270.0f, 90.0f}},
+      {"on the title's left end: out to its left", {190.0f, 48.0f}, {150.0f, 48.0f}},
+      {"between the title and the purse: below them", {363.0f, 48.0f}, {363.0f, 90.0f}},
+      {"on the purse at the corner", {530.0f, 30.0f}, {510.0f, 90.0f}},
+      {"just under the purse", {450.0f, 90.0f}, {450.0f, 90.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const glm::vec2 at = render::kept_clear(c.centre, half, picture, clear);
+    EXPECT_NEAR(at.x, c.expected.x, 1e-3f);
+    EXPECT_NEAR(at.y, c.expected.y, 1e-3f);
+  }
+  // A text wider than the picture is centred on it.
+  EXPECT_NEAR(render::kept_clear({0.0f, 500.0f}, {400.0f, 14.0f}, picture, {}).x, 270.0f, 1e-3f);
+}
+
+bool overlap(const engine::Rect& a, const engine::Rect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// In a big battle the coin texts crowd over the enemy's back rows, at the
+// top of the picture: on every frame each one is drawn whole on the picture
+// and clear of the level title and the purse.
+TEST_F(FrameBuilderTest, CoinTextsOfABigBattleStayOnThePictureAndOffTheTitleAndThePurse) {
+  using testing_support::enemy_monster;
+  using testing_support::enemy_warrior;
+  std::vector<game::EnemySpec> enemies;
+  for (int i = 0; i < 5; ++i) {
+    const float x = -5.0f + 2.5f * static_cast<float>(i);
+    enemies.push_back(enemy_monster(6 + i, {x, 0.0f, 9.0f}));
+    enemies.push_back(enemy_warrior(4 + i, {x, 0.0f, 12.0f}));
+  }
+  std::vector<testing_support::SavedCell> cells;
+  for (int i = 0; i < 15; ++i) cells.push_back({i, i < 8 ? 7 : 0, i < 8 ? 0 : 6});
+  auto world = testing_support::make_battle_world(dir.str(),
+                                                  testing_support::one_level_data(enemies), cells);
+  ASSERT_TRUE(game::start_fight(*world));
+  const engine::SceneObject* title = world->find_object("level_nbr_txt");
+  const engine::SceneObject* purse = world->find_object("coin_box");
+  ASSERT_TRUE(title && purse);
+  int texts = 0;
+  int bad = 0;
+  const game::BattleOutcome outcome = game::run_battle(*world, 90.0, [&] {
+    builder.build(*world, frame);
+    const auto title_rect = engine::screen_rect(*title);
+    const auto purse_rect = engine::screen_rect(*purse);
+    ASSERT_TRUE(title_rect && purse_rect);
+    for (const engine::Rect& r : builder.world_text_rects()) {
+      ++texts;
+      const bool on_picture = r.x >= 0.0f && r.y >= 0.0f && r.x + r.width <= frame.screen.x &&
+                              r.y + r.height <= frame.screen.y;
+      if (!on_picture || overlap(r, *title_rect) || overlap(r, *purse_rect)) ++bad;
+    }
+  });
+  EXPECT_TRUE(outcome.ended);
+  EXPECT_GT(texts, 100) << "the battle paid its hits";
+  EXPECT_EQ(bad, 0) << "texts cut at the edge or over the title or the purse, of " << texts;
+}
+
 // A field the builder watches from frame to frame: a camera over standing
 // fighters, coin texts and a purse, with nothing else drawn.
 class FrameBuilderMemory : public FrameBuilderTest {

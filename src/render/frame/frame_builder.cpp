@@ -542,7 +542,58 @@ void FrameBuilder::add_badges(Frame& frame) {
   }
 }
 
-// The floating texts ("5$" over a hit unit), farthest first.
+namespace {
+
+bool overlaps(glm::vec2 centre, glm::vec2 half, const engine::Rect& r) {
+  return centre.x + half.x > r.x && centre.x - half.x < r.x + r.width && centre.y + half.y > r.y &&
+         centre.y - half.y < r.y + r.height;
+}
+
+// The screen elements that floating texts keep off, as drawn this frame.
+std::vector<engine::Rect> keep_clear_rects(const engine::World& world) {
+  std::vector<engine::Rect> rects;
+  for (const engine::KeepClear* mark : world.find_objects_of_type<engine::KeepClear>()) {
+    const engine::Canvas* canvas = engine::canvas_of(mark->object());
+    if (canvas == nullptr || !canvas->enabled) continue;
+    if (const auto rect = engine::screen_rect(mark->object())) rects.push_back(*rect);
+  }
+  return rects;
+}
+
+}  // namespace
+
+glm::vec2 kept_clear(glm::vec2 centre, glm::vec2 half, glm::vec2 screen,
+                     const std::vector<engine::Rect>& clear) {
+  // A text bigger than the picture is centred on it.
+  const glm::vec2 lo = glm::min(half, screen * 0.5f);
+  const glm::vec2 hi = glm::max(screen - half, screen * 0.5f);
+  auto on_picture = [&](glm::vec2 p) { return glm::clamp(p, lo, hi); };
+  auto free_at = [&](glm::vec2 p) {
+    return std::none_of(clear.begin(), clear.end(),
+                        [&](const engine::Rect& r) { return overlaps(p, half, r); });
+  };
+  glm::vec2 at = on_picture(centre);
+  // Each move clears one rectangle; a few cover neighbours side by side.
+  for (std::size_t moves = 0; moves <= clear.size(); ++moves) {
+    const auto hit = std::find_if(clear.begin(), clear.end(),
+                                  [&](const engine::Rect& r) { return overlaps(at, half, r); });
+    if (hit == clear.end()) return at;
+    const engine::Rect& r = *hit;
+    const glm::vec2 below(at.x, r.y + r.height + half.y);
+    const glm::vec2 ways[] = {
+        below, {at.x, r.y - half.y}, {r.x - half.x, at.y}, {r.x + r.width + half.x, at.y}};
+    std::optional<glm::vec2> best;
+    for (const glm::vec2 way : ways) {
+      if (on_picture(way) != way || !free_at(way)) continue;
+      if (!best || glm::distance(way, at) < glm::distance(*best, at)) best = way;
+    }
+    at = best ? *best : on_picture(below);
+  }
+  return at;
+}
+
+// The floating texts ("5$" over a hit unit), farthest first, each kept whole
+// on the picture and off the title and the purse.
 void FrameBuilder::add_world_texts(const engine::World& world, const engine::Camera& camera,
                                    Frame& frame) {
   struct Label {
@@ -551,6 +602,7 @@ void FrameBuilder::add_world_texts(const engine::World& world, const engine::Cam
     int size;
     Color8 color;
   };
+  text_rects_.clear();
   std::vector<Label> labels;
   for (const engine::TextMesh* text : world.find_objects_of_type<engine::TextMesh>()) {
     if (text->text.empty() || text->color.w <= 0.003f) continue;
@@ -564,9 +616,14 @@ void FrameBuilder::add_world_texts(const engine::World& world, const engine::Cam
   }
   std::sort(labels.begin(), labels.end(),
             [](const Label& a, const Label& b) { return a.screen.z > b.screen.z; });
+  const std::vector<engine::Rect> clear = keep_clear_rects(world);
   for (const auto& l : labels) {
-    text_.draw(frame.overlay, *l.text, l.screen.x, l.screen.y, l.size, l.color, Align::Centre,
-               true);
+    // The outline reaches past the letters, and glyphs a little past their advance.
+    constexpr float rim = 3.0f;
+    const glm::vec2 half = text_.measure(*l.text, l.size) * 0.5f + rim;
+    const glm::vec2 at = kept_clear(glm::vec2(l.screen), half, frame.screen, clear);
+    text_.draw(frame.overlay, *l.text, at.x, at.y, l.size, l.color, Align::Centre, true);
+    text_rects_.push_back({at.x - half.x, at.y - half.y, 2.0f * half.x, 2.0f * half.y});
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/ui.h"
 #include "render/frame/figures.h"
 #include "render/frame/frame.h"
 #include "render/frame/text_atlas.h"
@@ -48,6 +49,9 @@ class FrameBuilder {
     const std::string* text;
   };
   [[nodiscard]] const std::vector<LabelSpot>& label_spots() const { return labels_; }
+
+  // Where the last build drew each floating text, in points.
+  [[nodiscard]] const std::vector<engine::Rect>& world_text_rects() const { return text_rects_; }
 
   // How many units and coin texts the builder remembers between frames: only
   // those shown in the last frame or this one.
@@ -98,6 +102,7 @@ class FrameBuilder {
   GlyphAtlas text_;
   UiPainter ui_;
   std::vector<LabelSpot> labels_;
+  std::vector<engine::Rect> text_rects_;
   // By object id: an id is never given twice in a world, where an address
   // can come back for another object.
   std::unordered_map<std::uint64_t, Memory> memory_;
@@ -107,5 +112,12 @@ class FrameBuilder {
   glm::vec3 right_{1.0f, 0.0f, 0.0f};  // the camera's axes this frame
   glm::vec3 up_{0.0f, 1.0f, 0.0f};
 };
+
+// Where a floating text of `half` its size centred at `centre` is drawn:
+// whole on a picture of `screen` points and off every rectangle of `clear`,
+// moved as little as it can be (below a rectangle where nothing nearer is
+// free).
+[[nodiscard]] glm::vec2 kept_clear(glm::vec2 centre, glm::vec2 half, glm::vec2 screen,
+                                   const std::vector<engine::Rect>& clear);
 
 }  // namespace render
