@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -281,8 +282,9 @@ class Attack {
 // With 64 slow senders and 32 slow readers of a 60 MiB file at it, the
 // game's requests are still answered and the server stays small. Each
 // genuine request has a generous hang guard (a loaded machine is slow, not
-// stuck); how quickly they are answered is measured by the content server
-// benchmark (docs/performance.md).
+// stuck); they are spread over more than the server's 10 s head deadline,
+// so attackers are cut off and come back meanwhile. The share answered
+// within 2 s is printed and recorded in docs/performance.md.
 TEST_F(ContentServerTest, GenuineRequestsAreAnsweredWhileSlowClientsAttack) {
   RemoteServerProcess server(root.string());
   ASSERT_GT(server.port(), 0);
@@ -302,12 +304,17 @@ TEST_F(ContentServerTest, GenuineRequestsAreAnsweredWhileSlowClientsAttack) {
       ++answered;
       seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
     }
+    std::this_thread::sleep_until(start + 60ms);
   }
   EXPECT_GE(answered, kGenuine * 95 / 100);
   EXPECT_LT(memory_of(server.pid(), "VmHWM"), 64ULL * 1024 * 1024);
   if (!seconds.empty()) {
     std::sort(seconds.begin(), seconds.end());
-    RecordProperty("p95_seconds", std::to_string(seconds[seconds.size() * 95 / 100]));
+    const auto quick =
+        std::count_if(seconds.begin(), seconds.end(), [](double s) { return s <= 2.0; });
+    std::cout << "genuine requests: " << answered << " of " << kGenuine << " answered, " << quick
+              << " within 2 s, 95th percentile " << seconds[seconds.size() * 95 / 100]
+              << " s, server peak memory " << memory_of(server.pid(), "VmHWM") / 1024 << " KiB\n";
   }
 }
 
