@@ -81,7 +81,10 @@ struct BlockingResponse {
 // are polled once a frame at step 2, where finished ones are marked done.
 // Only http and https addresses are fetched. Settings:
 //   web.timeout_seconds (10), web.connect_timeout_seconds (5),
-//   web.max_bytes (8 MiB): a longer body fails the request.
+//   web.max_bytes (8 MiB): a longer body fails the request;
+//   web.ca_file: the authorities HTTPS trusts instead of the system's.
+// Certificates are always checked; a refused one gets a log line naming
+// the reason. A redirect from https never leads to http.
 class Web : public Service {
  public:
   struct Options {

@@ -7,7 +7,8 @@
 
 namespace testing_support {
 
-RemoteServerProcess::RemoteServerProcess(const std::string& root) {
+RemoteServerProcess::RemoteServerProcess(const std::string& root,
+                                         const std::vector<std::string>& more_args) {
   int out[2];
   if (::pipe(out) != 0) return;
   const std::string program = CADRE_BINARY_DIR "/tools/cadre-remote-server";
@@ -16,8 +17,12 @@ RemoteServerProcess::RemoteServerProcess(const std::string& root) {
     ::dup2(out[1], STDOUT_FILENO);
     ::close(out[0]);
     ::close(out[1]);
-    ::execl(program.c_str(), program.c_str(), "--root", root.c_str(), "--port", "0",
-            static_cast<char*>(nullptr));
+    std::vector<std::string> args = {program, "--root", root, "--port", "0"};
+    args.insert(args.end(), more_args.begin(), more_args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
   ::close(out[1]);
@@ -31,8 +36,13 @@ RemoteServerProcess::RemoteServerProcess(const std::string& root) {
   }
   const auto end = line.find('\n');
   if (end != std::string::npos) output_ = line.substr(end + 1);
-  const auto at = line.find("http://127.0.0.1:");
-  if (at != std::string::npos && at < end) port_ = std::stoi(line.substr(at + 17));
+  for (const std::string scheme : {"http", "https"}) {
+    const std::string prefix = scheme + "://127.0.0.1:";
+    const auto at = line.find(prefix);
+    if (at == std::string::npos || at >= end) continue;
+    port_ = std::stoi(line.substr(at + prefix.size()));
+    scheme_ = scheme;
+  }
   // The rest is read until the server goes, so its writes never block.
   reader_ = std::thread([this, fd = out[0]] { read_log(fd); });
 }
@@ -72,7 +82,7 @@ std::vector<std::string> RemoteServerProcess::log_once(const std::string& text,
 }
 
 std::string RemoteServerProcess::url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + path;
+  return scheme_ + "://127.0.0.1:" + std::to_string(port_) + path;
 }
 
 }  // namespace testing_support

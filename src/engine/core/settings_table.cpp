@@ -90,6 +90,8 @@ constexpr SettingRow rows[] = {
     {"web.connect_timeout_seconds", "5", "a web request's longest wait for a connection",
      PositiveSeconds},
     {"web.max_bytes", "8388608", "the largest answer a web request takes", PositiveWhole},
+    {"web.ca_file", "the system's authorities",
+     "the certificate authorities HTTPS trusts instead of the system's (a private one)", Text},
     {"ads.allowed", "true", "whether interstitials and the banner show", Flag},
     {"ads.fill", "always", "advert fill: always, never or a chance 0..1", Fill},
     {"ads.load_delay_seconds", "1", "how long an advert takes to load", Seconds},

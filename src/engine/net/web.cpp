@@ -33,6 +33,8 @@ struct Limits {
   long timeout_ms = 0;
   long connect_timeout_ms = 0;
   std::size_t max_bytes = 0;
+  // The authorities HTTPS trusts instead of the system's; empty: the system's.
+  std::string ca_file;
 };
 
 // A setting that is missing, not a number or not positive falls back.
@@ -55,7 +57,15 @@ Limits read_limits(const Settings& settings) {
   const double max_bytes = positive_setting(settings, "web.max_bytes", kDefaultMaxBytes);
   limits.max_bytes = static_cast<std::size_t>(
       std::min(max_bytes, static_cast<double>(std::numeric_limits<std::int32_t>::max())));
+  limits.ca_file = settings.get("web.ca_file");
   return limits;
+}
+
+bool is_https(const std::string& url) {
+  return url.size() >= 8 &&
+         std::equal(url.begin(), url.begin() + 8, "https://", [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == b;
+         });
 }
 
 // Returns an error text when the address is not one we fetch.
@@ -138,7 +148,11 @@ bool configure(Transfer& transfer, const std::string& url, const Limits& limits)
   const auto set = [&ok](CURLcode code) { ok = ok && code == CURLE_OK; };
   set(curl_easy_setopt(easy, CURLOPT_URL, url.c_str()));
   set(curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https"));
-  set(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
+  // An https address stays on https: a redirect may not drop the encryption.
+  set(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, is_https(url) ? "https" : "http,https"));
+  // Certificates are always checked (libcurl's default, never switched
+  // off); a private authority is trusted only through web.ca_file.
+  if (!limits.ca_file.empty()) set(curl_easy_setopt(easy, CURLOPT_CAINFO, limits.ca_file.c_str()));
   set(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L));
   set(curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L));
   set(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
@@ -185,6 +199,12 @@ Outcome judge(Transfer& transfer, CURLcode code) {
     outcome.failed = true;
     outcome.error = transfer.error_buffer[0] != '\0' ? std::string(transfer.error_buffer.data())
                                                      : std::string(curl_easy_strerror(code));
+    if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CACERT_BADFILE) {
+      char* url = nullptr;
+      curl_easy_getinfo(transfer.easy, CURLINFO_EFFECTIVE_URL, &url);
+      log("certificate refused: GET " + log_text(url != nullptr ? url : "") + ": " +
+          log_text(outcome.error));
+    }
   } else if (status >= 400) {
     outcome.failed = true;
     outcome.error = "HTTP status " + std::to_string(status);
