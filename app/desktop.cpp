@@ -541,6 +541,11 @@ int run_desktop(const Options& options) {
     exit_code = run.play();
   }
   world.shutdown();
+  if (std::string message; const int code = check_saving(world, message)) {
+    std::cerr << "cadre-clash: " << message << "\n";
+    show_error_window(message);
+    exit_code = code;
+  }
   if (!options.frame_stats_path.empty() && !run.stats().write(options.frame_stats_path)) {
     std::cerr << "cadre-clash: cannot write the frame times to " << options.frame_stats_path
               << "\n";

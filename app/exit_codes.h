@@ -16,7 +16,9 @@ enum ExitCode : int {
   // The run itself went well but its frame times could not be written.
   exit_frame_stats_unwritten = 5,
   // The saved game cannot be opened, or the game's data cannot be read:
-  // the game stops rather than start a new game over a player's save.
+  // the game stops rather than start a new game over a player's save. Also
+  // when the save can no longer be written during play: the game stops
+  // rather than play on and lose what the player does.
   exit_data_unavailable = 6,
 };
 

@@ -28,6 +28,15 @@ int open_saved_game(engine::World& world, std::string& message) {
   return 0;
 }
 
+int check_saving(engine::World& world, std::string& message) {
+  if (const std::string failure = world.prefs().save_failure(); !failure.empty()) {
+    message = "the game cannot save to " + failure +
+              ". It stopped rather than play on without saving; what it saved before is kept.";
+    return exit_data_unavailable;
+  }
+  return 0;
+}
+
 int load_first_scene(engine::World& world, const Options& options, std::string& message) {
   const std::string scene = options.scene.empty() ? game::splash_scene_name : options.scene;
   if (!world.has_scene(scene)) {
@@ -95,6 +104,10 @@ int run_headless(const Options& options) {
     ++frames;
   }
   world.shutdown();
+  if (std::string message; const int code = check_saving(world, message)) {
+    std::cerr << "cadre-clash: " << message << "\n";
+    return code;
+  }
   return exit_code;
 }
 

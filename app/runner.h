@@ -35,6 +35,11 @@ bool game_data_readable(const Options& options);
 // message naming the file and the reason.
 int open_saved_game(engine::World& world, std::string& message);
 
+// After the last frame: exit_data_unavailable with a message naming the
+// file and the reason when the store gave up saving during play (which ends
+// the run), else 0.
+int check_saving(engine::World& world, std::string& message);
+
 // Loads the scene of --scene, or the game's first, once the player's saved
 // game is open. Returns 0, or an exit code with a message: 2 when no scene
 // has that name, exit_data_unavailable when the saved game cannot be

@@ -32,6 +32,10 @@ class Preferences : public Service {
   // the file), or empty. Such a store never writes: the game must stop
   // rather than play, and save, over values it never read.
   [[nodiscard]] virtual std::string open_failure() const = 0;
+  // Why the store gave up saving during play (naming the file), or empty.
+  // Once it gives up it asks the world to quit: playing on would lose every
+  // frame from then on, with nothing to tell the player.
+  [[nodiscard]] virtual std::string save_failure() const { return {}; }
   // Makes everything the store holds safe from a power cut, at the moments
   // that matter (a level won or lost, leaving a scene, pause, quit): within a
   // frame right after its commit, in the background so that the frame does

@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -415,6 +417,108 @@ TEST(HeadlessRunner, SecondCopyOnTheSameDataFolderStops) {
     }
   }
   expect_long_game(dir.str());
+}
+
+// Another program taking the save's write lock during play (as a backup tool
+// does); readers still read.
+class WriteLockHolder {
+ public:
+  explicit WriteLockHolder(const std::filesystem::path& file) {
+    sqlite3_open_v2(file.string().c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    // The game's own commit may be under way.
+    sqlite3_busy_timeout(db_, 60'000);
+    held_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  WriteLockHolder(const WriteLockHolder&) = delete;
+  WriteLockHolder& operator=(const WriteLockHolder&) = delete;
+  ~WriteLockHolder() { let_go(); }
+  [[nodiscard]] bool held() const { return held_; }
+  void let_go() {
+    if (db_ == nullptr) return;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+    db_ = nullptr;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  bool held_ = false;
+};
+
+// A save that can no longer be written during play stops the game once the
+// retry time is over, with exit code 6 and a message naming the file and the
+// reason, instead of playing on and losing the session; everything saved
+// before the first failed save is in the file. The developer key M raises
+// and logs the archers' unlock count, one saved frame each; the lock is taken
+// on what the game logs, never on a timer.
+TEST(HeadlessRunner, SaveThatCannotBeWrittenDuringPlayStopsTheGameAndKeepsWhatCameBefore) {
+  testing_support::TempDir dir;
+  write_long_game(dir.str());
+  {
+    engine::World world(testing_support::headless_settings(dir.str()));
+    world.prefs().set_int("count_warrior", 700);
+  }
+  const auto file = dir.path() / "prefs.db";
+  const std::string script = (dir.path() / "unlock.txt").string();
+  {
+    std::ofstream out(script);
+    out << "wait 3\n";
+    for (int press = 0; press < 1000; ++press) out << "key M\nwait 2\n";
+  }
+  testing_support::RunningProgram game(
+      game_program(), {"--headless", "--data-dir", dir.str(), "--scene", "levels", "--script",
+                       script, "--set", "prefs.open_retry_seconds=0.5", "--set", no_server()});
+  // 702 is logged in the frame after the one that saved 701.
+  ASSERT_TRUE(game.wait_for_output("\n702\n"));
+  WriteLockHolder holder(file);
+  ASSERT_TRUE(holder.held());
+  const testing_support::ProcessResult run = game.finish();
+  holder.let_go();
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 6) << run.output;
+  EXPECT_NE(run.output.find("the game cannot save to " + file.string() + ": database is locked"),
+            std::string::npos)
+      << run.output;
+  // The count of the last frame before the first failed save: logged in
+  // that frame, or in the failed one right after it.
+  const std::size_t failed = run.output.find("the preference store could not save");
+  ASSERT_NE(failed, std::string::npos) << run.output;
+  int last_logged = 0;
+  std::istringstream before(run.output.substr(0, failed));
+  for (std::string line; std::getline(before, line);) {
+    if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
+      last_logged = std::max(last_logged, std::stoi(line));
+    }
+  }
+  engine::World later(testing_support::headless_settings(dir.str()));
+  const int saved = later.prefs().get_int("count_warrior");
+  EXPECT_GE(saved, 701);
+  EXPECT_GE(saved, last_logged - 1);
+  EXPECT_EQ(later.prefs().get_int("coin"), 49988788);
+  EXPECT_EQ(later.prefs().get_int("level_general"), 211);
+}
+
+// SQLite would follow a save that is a symbolic link and make the file and
+// its log where it points, outside the data folder: the game refuses it with
+// exit code 6 and a message naming it, in the window too.
+TEST(HeadlessRunner, SaveThatIsALinkStopsTheGameAndNothingIsMadeOutside) {
+  testing_support::TempDir dir;
+  testing_support::TempDir elsewhere;
+  std::filesystem::create_symlink(elsewhere.path() / "prefs.db", dir.path() / "prefs.db");
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  const std::vector<std::string> starts[] = {
+      {"--headless", "--data-dir", dir.str(), "--frames", "5"},
+      {"--data-dir", dir.str(), "--frames", "5"},
+  };
+  for (const auto& args : starts) {
+    const auto run = run_program(game_program(), args);
+    EXPECT_EQ(run.exit_code, 6) << args[0] << ": " << run.output;
+    EXPECT_NE(run.output.find((dir.path() / "prefs.db").string() + ": it is a symbolic link"),
+              std::string::npos)
+        << run.output;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "prefs.db"));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "platform/log.h"
@@ -50,8 +51,43 @@ bool is_damage(int code) {
 }
 
 std::string describe(sqlite3* db, int code) {
+  // SQLite calls a full disk "database or disk is full", or, when growing
+  // its shared memory fails, an I/O error; the player needs to hear which.
+  const int primary = code & 0xff;
+  const int system_error = db != nullptr ? sqlite3_system_errno(db) : 0;
+  if (primary == SQLITE_FULL || (primary == SQLITE_IOERR && system_error == ENOSPC)) {
+    return "disk full";
+  }
+  if (primary == SQLITE_IOERR && system_error == EDQUOT) return "disk quota full";
   if (db != nullptr && sqlite3_errcode(db) == code) return sqlite3_errmsg(db);
   return sqlite3_errstr(code);
+}
+
+// Makes a rename or a new file in `dir` last through a power cut.
+void sync_folder(const std::string& dir) {
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Whether the folder's file system has no room left for an ordinary user:
+// SQLite reports some writes that fail for want of room as I/O errors and
+// does not always keep the system's error for them.
+bool folder_is_full(const std::string& dir) {
+  struct statvfs space {};
+  if (::statvfs(dir.empty() ? "." : dir.c_str(), &space) != 0) return false;
+  return space.f_bavail == 0;
+}
+
+bool is_link(const std::string& path) {
+  std::error_code error;
+  return fs::is_symlink(fs::symlink_status(path, error));
+}
+
+void remove_file(const std::string& path) {
+  std::error_code error;
+  fs::remove(path, error);
 }
 
 // Runs a fixed statement (no outside input in it) and returns the first
@@ -114,8 +150,10 @@ SqlitePreferences::SqlitePreferences(World& world, std::string data_dir)
   double retry_seconds =
       world.settings().get_number("prefs.open_retry_seconds", kDefaultOpenRetrySeconds);
   if (!(retry_seconds >= 0.0)) retry_seconds = kDefaultOpenRetrySeconds;
-  const auto give_up = std::chrono::steady_clock::now() +
-                       std::chrono::duration<double>(std::min(retry_seconds, 3600.0));
+  retry_seconds = std::min(retry_seconds, 3600.0);
+  retry_seconds_ = retry_seconds;
+  const auto give_up =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(retry_seconds);
   std::string why;
   OpenResult result = open_store(why, kPatientBusyMs);
   if (result == OpenResult::unavailable && retry_seconds > 0.0) {
@@ -303,7 +341,7 @@ bool SqlitePreferences::write_queue(std::string& why) {
   }
   if (written) written = run(commit_.get());
   if (!written) {
-    why = describe(db_, code);
+    why = (code & 0xff) == SQLITE_IOERR && folder_is_full(dir_) ? "disk full" : describe(db_, code);
     if (sqlite3_get_autocommit(db_) == 0) run(rollback_.get());
     return false;
   }
@@ -311,14 +349,25 @@ bool SqlitePreferences::write_queue(std::string& why) {
 }
 
 void SqlitePreferences::note_failure(const std::string& why) {
+  const auto now = std::chrono::steady_clock::now();
   ++failed_attempts_;
   if (failed_attempts_ == 1) {
+    first_failure_ = now;
     log("the preference store could not save to " + path_ + " (" + why +
         "); it keeps the values in memory and tries again next frame");
   } else if (failed_attempts_ % kFailureLogEvery == 0) {
     log("the preference store still could not save after " + std::to_string(failed_attempts_) +
         " tries (" + why + ")");
   }
+  if (!save_failure_.empty() ||
+      now - first_failure_ < std::chrono::duration<double>(retry_seconds_)) {
+    return;
+  }
+  save_failure_ = path_ + ": " + why;
+  log("the preference store gave up saving to " + save_failure_ + " after " +
+      std::to_string(failed_attempts_) +
+      " tries; the game stops, and what it saved before the first failed try is kept");
+  world().request_quit();
 }
 
 void SqlitePreferences::note_recovery() {
@@ -332,15 +381,7 @@ void SqlitePreferences::note_recovery() {
 
 SqlitePreferences::OpenResult SqlitePreferences::open_store(std::string& why, int busy_ms) {
   std::optional<Values> loaded;
-  std::error_code error;
-  const bool existed = fs::exists(fs::symlink_status(path_, error));
   OpenResult result = try_open(why, loaded, busy_ms);
-  if (result != OpenResult::opened && !existed && fs::is_regular_file(path_, error) &&
-      fs::file_size(path_, error) == 0) {
-    // The empty file SQLite made for a new store that did not open is ours:
-    // the next try must not take it for an emptied save.
-    fs::remove(path_, error);
-  }
   if (result == OpenResult::damaged) {
     std::string aside;
     std::string move_why;
@@ -362,9 +403,15 @@ SqlitePreferences::OpenResult SqlitePreferences::take_folder_lock(std::string& w
   if (lock_fd_ >= 0) return OpenResult::opened;
   const std::string lock_path =
       dir_.empty() ? std::string("prefs.lock") : (fs::path(dir_) / "prefs.lock").string();
-  const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) {
-    why = "cannot open the lock file " + lock_path + ": " + std::strerror(errno);
+    const int error = errno;
+    if (error == ELOOP) {
+      why = "the lock file " + lock_path +
+            " is a symbolic link; the game keeps its save only in its own data folder";
+      return OpenResult::refused;
+    }
+    why = "cannot open the lock file " + lock_path + ": " + std::strerror(error);
     return OpenResult::unavailable;
   }
   // flock belongs to this open file, so a second store in the same process
@@ -435,12 +482,20 @@ SqlitePreferences::OpenResult SqlitePreferences::try_open(std::string& why,
                                                           std::optional<Values>& loaded,
                                                           int busy_ms) {
   if (const OpenResult found = check_file(why); found != OpenResult::opened) return found;
+  // Never made here: a new store is made whole by check_file, so a file
+  // gone by now is one to wait for, not to start afresh.
   const int code =
-      sqlite3_open_v2(path_.c_str(), &db_,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+      sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (code != SQLITE_OK) return failed(code, why);
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, busy_ms);
+  // SQLite opens a file it may not write for reading only, and every commit
+  // of the game would then fail.
+  if (sqlite3_db_readonly(db_, "main") == 1) {
+    why = "it is read-only";
+    close_database();
+    return OpenResult::unavailable;
+  }
 
   // The store is small, so the full check costs little; the quick one misses
   // a damaged index.
@@ -472,6 +527,15 @@ SqlitePreferences::OpenResult SqlitePreferences::check_file(std::string& why) {
   if (const OpenResult locked = take_folder_lock(why); locked != OpenResult::opened) {
     return locked;
   }
+  if (const OpenResult links = refuse_links(why); links != OpenResult::opened) return links;
+  // What a build cut short left; the folder lock keeps any other copy out.
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+    remove_file(path_ + ".new" + suffix);
+  }
+  clear_unmade_store();
+  if (!fs::exists(fs::symlink_status(path_, error))) {
+    if (const OpenResult made = create_store(why); made != OpenResult::opened) return made;
+  }
   const auto status = fs::status(path_, error);
   if (fs::exists(status) && !fs::is_regular_file(status)) {
     why = "it is not a file";
@@ -486,6 +550,85 @@ SqlitePreferences::OpenResult SqlitePreferences::check_file(std::string& why) {
       return OpenResult::damaged;
     }
   }
+  return OpenResult::opened;
+}
+
+SqlitePreferences::OpenResult SqlitePreferences::refuse_links(std::string& why) {
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    const std::string file = path_ + suffix;
+    if (!is_link(file)) continue;
+    std::error_code error;
+    const fs::path target = fs::read_symlink(file, error);
+    why = (*suffix == '\0' ? std::string("it") : "its companion " + file) + " is a symbolic link" +
+          (error ? std::string() : " to " + target.string()) +
+          "; the game keeps its save only in its own data folder";
+    return OpenResult::refused;
+  }
+  return OpenResult::opened;
+}
+
+void SqlitePreferences::clear_unmade_store() {
+  // An empty file beside a rollback journal is a store whose first write
+  // never finished: the journal can only roll it back to nothing.
+  std::error_code error;
+  if (!fs::is_regular_file(fs::symlink_status(path_, error)) || fs::file_size(path_, error) != 0 ||
+      error || !fs::exists(fs::symlink_status(path_ + "-journal", error))) {
+    return;
+  }
+  const auto wal_size = fs::file_size(path_ + "-wal", error);
+  if (!error && wal_size > 0) return;
+  for (const char* suffix : {"-journal", "-wal", "-shm", ""}) remove_file(path_ + suffix);
+  log("the preference store " + path_ +
+      " was an empty file left by a first start cut short; a new store is made in its place");
+}
+
+SqlitePreferences::OpenResult SqlitePreferences::create_store(std::string& why) {
+  // A log or journal without its file belongs to no store this one could
+  // use; SQLite would lay it over the new file.
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) remove_file(path_ + suffix);
+  const std::string building = path_ + ".new";
+  auto give_up = [&](std::string reason) {
+    why = "cannot make a new store: " + std::move(reason);
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) remove_file(building + suffix);
+    return OpenResult::unavailable;
+  };
+  const int fd = ::open(building.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return give_up(building + ": " + std::strerror(errno));
+  ::close(fd);
+
+  sqlite3* db = nullptr;
+  int code =
+      sqlite3_open_v2(building.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (code == SQLITE_OK) {
+    sqlite3_extended_result_codes(db, 1);
+    // Where the write-ahead log is not available the store keeps the
+    // rollback journal; start_writing sets its sync level either way.
+    code = run_fixed(db, "PRAGMA journal_mode=WAL");
+  }
+  if (code == SQLITE_OK) {
+    code = run_fixed(db, "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value)");
+  }
+  // Everything into the file itself, synced, so that only the file is renamed.
+  std::vector<std::string> busy;
+  if (code == SQLITE_OK) code = run_fixed(db, "PRAGMA wal_checkpoint(TRUNCATE)", &busy);
+  if (code == SQLITE_OK && !busy.empty() && busy.front() != "0") code = SQLITE_BUSY;
+  const std::string reason = code == SQLITE_OK ? std::string() : describe(db, code);
+  if (db != nullptr && sqlite3_close(db) != SQLITE_OK && code == SQLITE_OK) {
+    return give_up(building + ": it could not be closed");
+  }
+  if (code != SQLITE_OK) return give_up(building + ": " + reason);
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) remove_file(building + suffix);
+  const int sync_fd = ::open(building.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (sync_fd < 0 || ::fsync(sync_fd) != 0) {
+    const int error = errno;
+    if (sync_fd >= 0) ::close(sync_fd);
+    return give_up(building + ": " + std::strerror(error));
+  }
+  ::close(sync_fd);
+  if (::rename(building.c_str(), path_.c_str()) != 0) {
+    return give_up("cannot rename " + building + ": " + std::strerror(errno));
+  }
+  sync_folder(dir_);
   return OpenResult::opened;
 }
 

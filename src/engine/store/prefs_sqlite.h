@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,8 +23,14 @@ namespace engine {
 // Every value is held in memory (loaded when the store opens), so reads never
 // touch the disk. Writes change that copy and are queued; the queue is
 // committed as one transaction at the end of every frame that wrote, on quit,
-// and at once by save(). A commit that fails keeps the queue and is tried
-// again the next frame, while the game goes on with the values in memory.
+// and at once by save(). A commit that fails (another program holding the
+// file, a full disk, an I/O error) keeps the queue and is tried again on
+// every later frame, which never waits for it, while the game goes on with
+// the values in memory. If the commits still fail `prefs.open_retry_seconds`
+// after the first failure, the store gives up: save_failure() says why and
+// the world is asked to quit, with everything committed before the first
+// failure in the file. A commit that succeeds within that time saves the
+// whole queue, so the moments of failure cost nothing.
 //
 // A key reads only as the kind it was last written with: get_int of a key
 // holding a string or a float gives the fallback, and so on for each kind.
@@ -38,7 +45,19 @@ namespace engine {
 // permission, an I/O error, a full disk, a read-only folder) is tried again
 // for `prefs.open_retry_seconds` (5); if it stays shut the store writes
 // nothing and open_failure() says why, so the game stops instead of laying
-// first-run values over a save it never read.
+// first-run values over a save it never read. A file that opens only for
+// reading counts as one that cannot be opened.
+//
+// The save stays in the data folder: a `prefs.db` (or its -wal, -shm or
+// -journal, or `prefs.lock`) that is a symbolic link is refused at once, as
+// SQLite would follow it and make or write files outside the folder.
+//
+// A new store is built under `prefs.db.new` beside the real name, with its
+// table and its journal mode set, and renamed into place only when whole, so
+// a game killed while making it leaves either no store or a whole one. The
+// next start removes what a cut-short build left behind, and an empty
+// `prefs.db` with a rollback journal (a store cut short by an older version
+// of the game) counts as a store never made.
 //
 // While it is open the store holds an advisory lock on `prefs.lock` in the
 // data folder: a second copy of the game on the same folder fails to open
@@ -60,6 +79,7 @@ class SqlitePreferences final : public Preferences {
   void delete_all() override;
   void save() override;
   [[nodiscard]] std::string open_failure() const override { return failure_; }
+  [[nodiscard]] std::string save_failure() const override { return save_failure_; }
   void checkpoint() override;
   void wait_for_checkpoints() override;
 
@@ -79,8 +99,9 @@ class SqlitePreferences final : public Preferences {
     void operator()(sqlite3_stmt* statement) const;
   };
   using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
-  // in_use: another copy of the game holds the data folder.
-  enum class OpenResult { opened, damaged, unavailable, in_use };
+  // in_use: another copy of the game holds the data folder; refused: the
+  // save is not a plain file of the folder. Neither is tried again.
+  enum class OpenResult { opened, damaged, unavailable, in_use, refused };
 
   // Opens the file, moving a damaged one aside. `busy_ms` is how long it may
   // wait for another program using the file.
@@ -90,6 +111,9 @@ class SqlitePreferences final : public Preferences {
   // journal that commits frames whole.
   OpenResult try_open(std::string& why, std::optional<Values>& loaded, int busy_ms);
   OpenResult check_file(std::string& why);
+  OpenResult refuse_links(std::string& why);
+  void clear_unmade_store();
+  OpenResult create_store(std::string& why);
   OpenResult check_layout(std::string& why, bool& has_table);
   OpenResult read_values(std::string& why, std::optional<Values>& loaded);
   OpenResult start_writing(std::string& why, bool has_table);
@@ -113,6 +137,7 @@ class SqlitePreferences final : public Preferences {
   std::string dir_;
   std::string path_;
   std::string failure_;
+  std::string save_failure_;
   int lock_fd_ = -1;
   sqlite3* db_ = nullptr;
   Statement begin_;
@@ -132,6 +157,9 @@ class SqlitePreferences final : public Preferences {
   // none where the store is not on a write-ahead log.
   std::unique_ptr<PrefsCheckpointer> checkpointer_;
   int failed_attempts_ = 0;
+  // How long commits may keep failing before the store gives up.
+  double retry_seconds_ = 0.0;
+  std::chrono::steady_clock::time_point first_failure_{};
 };
 
 }  // namespace engine

@@ -16,6 +16,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/world.h"
+#include "support/process.h"
 #include "support/test_world.h"
 
 namespace {
@@ -103,6 +104,54 @@ TEST(PrefsDurability, KilledWriterAlwaysLeavesOneWholeFrame) {
     EXPECT_TRUE(engine::log_lines().empty()) << engine::log_lines().front();
     previous = frame;
   }
+  engine::set_log_echo(true);
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A first start cut short at any moment while it makes the store (and saves
+// its first frame and quits) leaves no store or a whole one: the next start
+// finds no damage, no leftover files, and either nothing or the whole frame.
+// The writer is cut before each call of SQLite's file layer in turn, until
+// it runs to its end.
+TEST(PrefsDurability, FirstStartKilledAnywhereLeavesNoStoreOrAWholeOne) {
+  ASSERT_TRUE(fs::exists(kWriter)) << kWriter;
+  engine::set_log_echo(false);
+  bool ran_to_its_end = false;
+  for (int call = 1; !ran_to_its_end && call < 2000; ++call) {
+    SCOPED_TRACE("killed before call " + std::to_string(call));
+    testing_support::TempDir dir;
+    const testing_support::ProcessResult run =
+        testing_support::run_program(kWriter, {dir.str(), "1", std::to_string(call)});
+    ASSERT_FALSE(run.timed_out);
+    ran_to_its_end = run.exit_code == 0;
+    if (!ran_to_its_end) {
+      ASSERT_EQ(run.exit_code, -1) << run.output;
+    }
+
+    engine::clear_log();
+    {
+      engine::World world(testing_support::headless_settings(dir.str()));
+      engine::Preferences& prefs = world.prefs();
+      ASSERT_EQ(prefs.open_failure(), "");
+      const int frame = prefs.get_int("monster_type0");
+      EXPECT_TRUE(frame == 0 || frame == 1) << frame;
+      for (int cell = 0; cell < 15; ++cell) {
+        EXPECT_EQ(prefs.get_int("warrior_type" + std::to_string(cell)), frame) << cell;
+      }
+      EXPECT_EQ(prefs.get_string("board_frame"), frame == 0 ? "" : "1");
+      EXPECT_TRUE(engine::log_lines().empty()) << engine::log_lines().front();
+    }
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"prefs.db", "prefs.lock"}));
+  }
+  EXPECT_TRUE(ran_to_its_end);
   engine::set_log_echo(true);
 }
 

@@ -1,7 +1,11 @@
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -18,7 +22,7 @@ using Clock = std::chrono::steady_clock;
 
 // What a player's machine does to the save file at the moment the game
 // starts, laid over SQLite's own file layer until a moment has passed.
-enum class Fault { none, cannot_open, read_error, disk_full, read_only_folder };
+enum class Fault { none, cannot_open, read_only_file, read_error, disk_full, read_only_folder };
 
 struct FaultPlan {
   Fault fault = Fault::none;
@@ -53,6 +57,10 @@ int fault_open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, in
   }
   wrapped->real = static_cast<sqlite3_file*>(sqlite3_malloc(real_vfs->szOsFile));
   wrapped->real->pMethods = nullptr;
+  // What SQLite's own file layer does with a file of mode 444.
+  if (faulting(Fault::read_only_file) && (flags & SQLITE_OPEN_MAIN_DB) != 0) {
+    flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+  }
   wrapped->flags = flags;
   const int code = real_vfs->xOpen(real_vfs, name, wrapped->real, flags, out_flags);
   if (code != SQLITE_OK) {
@@ -185,6 +193,7 @@ struct OpenFault {
 const OpenFault kOpenFaults[] = {
     {"another program holds the file", Fault::none, "locked"},
     {"no permission on the file", Fault::cannot_open, "unable to open"},
+    {"a file it may only read", Fault::read_only_file, "read-only"},
     {"an I/O error reading it", Fault::read_error, "I/O error"},
     {"a full disk", Fault::disk_full, "full"},
     {"a read-only data folder", Fault::read_only_folder, ""},
@@ -285,6 +294,195 @@ TEST_F(PrefsOpenTest, SecondStoreOnTheSameFolderIsRefused) {
   engine::World later(testing_support::headless_settings(dir.str()));
   EXPECT_EQ(later.prefs().get_int("coin"), 49988788);
   EXPECT_EQ(later.prefs().get_int("level_general"), 212);
+}
+
+// Another program taking the write lock while the game plays (readers still
+// read): what a backup tool or a second program on the file does.
+class WriteLockHolder {
+ public:
+  explicit WriteLockHolder(const fs::path& file) {
+    sqlite3_open_v2(file.string().c_str(), &db_, SQLITE_OPEN_READWRITE, "unix");
+    EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  WriteLockHolder(const WriteLockHolder&) = delete;
+  WriteLockHolder& operator=(const WriteLockHolder&) = delete;
+  ~WriteLockHolder() { let_go(); }
+  void let_go() {
+    if (db_ == nullptr) return;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+    db_ = nullptr;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// What the file holds for a key, read past the fault layer as another
+// program would; nothing when the key is not there.
+std::optional<int> stored_int(const fs::path& file, const char* key) {
+  sqlite3* db = nullptr;
+  std::optional<int> value;
+  if (sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READONLY, "unix") == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &statement, nullptr) ==
+        SQLITE_OK) {
+      sqlite3_bind_text(statement, 1, key, -1, SQLITE_STATIC);
+      if (sqlite3_step(statement) == SQLITE_ROW) value = sqlite3_column_int(statement, 0);
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return value;
+}
+
+struct SaveFault {
+  const char* name;
+  Fault fault;  // none: another program holds the write lock
+  const char* reason;
+};
+
+const SaveFault kSaveFaults[] = {
+    {"another program holds the write lock", Fault::none, "database is locked"},
+    {"the disk fills", Fault::disk_full, "disk full"},
+};
+
+class PrefsSaveFailureTest : public PrefsOpenTest {
+ protected:
+  // The fault lasts until end_fault().
+  void start_fault(const SaveFault& c) {
+    if (c.fault == Fault::none) {
+      holder = std::make_unique<WriteLockHolder>(dir.path() / "prefs.db");
+    } else {
+      plan = FaultPlan{c.fault, Clock::time_point::max()};
+    }
+  }
+  void end_fault() {
+    holder.reset();
+    plan = FaultPlan{};
+  }
+  std::unique_ptr<WriteLockHolder> holder;
+};
+
+// Saves that keep failing for the retry time stop the game with the file and
+// the reason; what was saved before the first failure stays in the file, and
+// what failed is still held, so a save that works again on quit keeps it.
+TEST_F(PrefsSaveFailureTest, SavesThatKeepFailingStopTheGameAndLoseNothingBefore) {
+  const fs::path file = dir.path() / "prefs.db";
+  for (const SaveFault& c : kSaveFaults) {
+    SCOPED_TRACE(c.name);
+    {
+      engine::World world(settings_with_retry(dir, 0.0));
+      engine::Preferences& prefs = world.prefs();
+      ASSERT_EQ(prefs.open_failure(), "");
+      prefs.set_int("coin", 100);
+      world.step();
+      start_fault(c);
+      prefs.set_int("coin", 200);
+      prefs.set_int("level_general", 212);
+      world.step();
+      const std::string failure = prefs.save_failure();
+      EXPECT_NE(failure.find(file.string() + ": " + c.reason), std::string::npos) << failure;
+      EXPECT_TRUE(world.quit_requested());
+      EXPECT_EQ(stored_int(file, "coin"), 100);
+      EXPECT_EQ(stored_int(file, "level_general"), 211);
+      end_fault();
+      world.shutdown();
+    }
+    engine::World later(testing_support::headless_settings(dir.str()));
+    EXPECT_EQ(later.prefs().get_int("coin"), 200);
+    EXPECT_EQ(later.prefs().get_int("level_general"), 212);
+    later.prefs().set_int("coin", 49988788);
+    later.prefs().set_int("level_general", 211);
+  }
+}
+
+// A fault that clears within the retry time costs nothing: the frames that
+// could not save are saved by the first that can, and the game plays on.
+TEST_F(PrefsSaveFailureTest, SavesThatWorkAgainInTimeSaveEveryFrameHeld) {
+  const fs::path file = dir.path() / "prefs.db";
+  for (const SaveFault& c : kSaveFaults) {
+    SCOPED_TRACE(c.name);
+    {
+      engine::World world(settings_with_retry(dir, 600.0));
+      engine::Preferences& prefs = world.prefs();
+      start_fault(c);
+      for (int frame = 0; frame < 5; ++frame) {
+        prefs.set_int("monster_type" + std::to_string(frame), 1);
+        world.step();
+      }
+      EXPECT_EQ(prefs.save_failure(), "");
+      EXPECT_FALSE(world.quit_requested());
+      EXPECT_EQ(stored_int(file, "monster_type0"), 9);
+      end_fault();
+      prefs.set_int("coin", 7);
+      world.step();
+      EXPECT_EQ(stored_int(file, "coin"), 7);
+      for (int frame = 0; frame < 5; ++frame) {
+        EXPECT_EQ(stored_int(file, ("monster_type" + std::to_string(frame)).c_str()), 1) << frame;
+      }
+      const auto& lines = engine::log_lines();
+      EXPECT_NE(std::find(lines.begin(), lines.end(),
+                          "the preference store saved again after 5 failed tries"),
+                lines.end());
+    }
+    write_long_game(dir);
+  }
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct LinkCase {
+  const char* name;
+  const char* link;    // in the data folder
+  const char* target;  // in a folder beside it
+  bool target_is_a_save;
+};
+
+const LinkCase kLinks[] = {
+    {"a save that points nowhere", "prefs.db", "prefs.db", false},
+    {"a save that points at a save elsewhere", "prefs.db", "prefs.db", true},
+    {"its log pointing nowhere", "prefs.db-wal", "wal", false},
+    {"its shared memory pointing nowhere", "prefs.db-shm", "shm", false},
+    {"its journal pointing nowhere", "prefs.db-journal", "journal", false},
+    {"the folder lock pointing nowhere", "prefs.lock", "lock", false},
+};
+
+// SQLite follows a link and makes the file, its journal and its log where
+// the link points, out of the folder lock's reach: a save with a link among
+// its files is refused at once, naming it, and nothing is made outside.
+TEST(PrefsLinks, SaveThatIsALinkIsRefusedAndNothingIsMadeOutside) {
+  engine::set_log_echo(false);
+  for (const LinkCase& c : kLinks) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir dir;
+    testing_support::TempDir elsewhere;
+    if (c.target_is_a_save) write_long_game(elsewhere);
+    const std::vector<std::string> outside = names_in(elsewhere.path());
+    const fs::path link = dir.path() / c.link;
+    fs::create_symlink(elsewhere.path() / c.target, link);
+    {
+      engine::World world(settings_with_retry(dir, 600.0));
+      engine::Preferences& prefs = world.prefs();
+      const std::string failure = prefs.open_failure();
+      EXPECT_NE(failure.find((dir.path() / "prefs.db").string() + ": "), std::string::npos)
+          << failure;
+      EXPECT_NE(failure.find("symbolic link"), std::string::npos) << failure;
+      prefs.set_int("coin", 0);
+      world.step();
+      world.shutdown();
+    }
+    EXPECT_EQ(names_in(elsewhere.path()), outside);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+  }
+  engine::set_log_echo(true);
 }
 
 }  // namespace
