@@ -186,7 +186,8 @@ BoardSpec read_board(const engine::Json& json) {
   const engine::Json layers = json["layers"];
   board.ground_layer = layers.get_int("ground", board.ground_layer);
   board.cadre_layer = layers.get_int("cadre", board.cadre_layer);
-  for (int* layer : {&board.ground_layer, &board.cadre_layer}) {
+  board.unit_layer = layers.get_int("unit", board.unit_layer);
+  for (int* layer : {&board.ground_layer, &board.cadre_layer, &board.unit_layer}) {
     if (*layer < 0 || *layer > 31) {
       engine::log("board: layer " + std::to_string(*layer) + " is outside 0 to 31; 0 is used");
       *layer = 0;
