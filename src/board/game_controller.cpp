@@ -125,7 +125,7 @@ void GameController::update() {
     active_move();
   }
   if (input.pointer_held()) {
-    const std::optional<glm::vec3> feet = feet_under_pointer();
+    const auto feet = can_move ? feet_under_pointer() : std::nullopt;
     select_cadre(feet);
     move_object(feet);
   }

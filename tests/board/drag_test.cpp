@@ -295,7 +295,7 @@ TEST_F(Drag, AUnitHeldByItsHeadLandsOnTheCellUnderItsFeet) {
 
 struct RefusedDrop {
   const char* what;
-  int refused;              // the cell of the melee 2 unit, let go over
+  int refused;               // the cell of the melee 2 unit, let go over
   std::vector<int> through;  // where the unit on cell 5 is carried, by its head
   int landed;
   const char* toast;
@@ -311,7 +311,8 @@ TEST_F(Drag, ADropOverARefusedUnitSaysSoOnlyWhenTheUnitGoesBack) {
     arrange_board(*world, {{5, 1, 0}, {c.refused, 2, 0}});
     const game::Toast& toast = *world->find_object_of_type<game::Toast>(true);
     std::vector<glm::vec2> path{screen_point(*world, head_of(*world, 5))};
-    for (const int over : c.through) path.push_back(screen_point(*world, head_over(*world, 5, over)));
+    for (const int over : c.through)
+      path.push_back(screen_point(*world, head_over(*world, 5, over)));
     testing_support::press_at(*world, path.front());
     for (std::size_t i = 1; i < path.size(); ++i) testing_support::move_to(*world, path[i]);
     EXPECT_TRUE(highlighted(c.landed)) << "the cell it will land on stays lit";
