@@ -193,6 +193,11 @@ BoardSpec read_board(const engine::Json& json) {
       *layer = 0;
     }
   }
+  if (board.unit_layer == board.ground_layer || board.unit_layer == board.cadre_layer) {
+    engine::log("board: the unit layer " + std::to_string(board.unit_layer) +
+                " is also the ground's or the cells'; presses pick by the cells only");
+    board.unit_layer = -1;
+  }
   const engine::Json camera = json["camera"];
   board.camera_position = vec3_of(camera["position"], board.camera_position);
   board.camera_look_at = vec3_of(camera["look_at"], board.camera_look_at);

@@ -81,7 +81,7 @@ engine::Ref<engine::ParticleEffect> add_effect(engine::World& world, engine::Sce
 // A box round the figure of a board model, on the units' layer, so that a
 // press on the figure picks it. The battle never casts rays at it.
 void add_pick_box(engine::SceneObject* model, int layer) {
-  if (model == nullptr) return;
+  if (model == nullptr || layer < 0) return;
   const auto* body = model->get_component<engine::MeshRenderer>();
   if (body == nullptr) return;
   model->layer = layer;
@@ -223,7 +223,7 @@ void build_level_scene(engine::World& world, const LevelSceneData& data) {
   controller->game_run = true;
   controller->cadre_layer = engine::layer_bit(board.cadre_layer);
   controller->ground_layer = engine::layer_bit(board.ground_layer);
-  controller->unit_layer = engine::layer_bit(board.unit_layer);
+  controller->unit_layer = board.unit_layer >= 0 ? engine::layer_bit(board.unit_layer) : 0;
   controller->players_scripts = players;
   controller->enemies_script = enemies;
   controller->levels_list =
