@@ -21,16 +21,14 @@ void FailureFeedback::update() {
   const engine::Input& input = world().input();
   if (input.pointer_up() && dragging_) {
     dragging_ = false;
-    // From the fight on the board took the drag back itself.
-    if (board_->phase() != GameController::Phase::preparing) return;
-    Cadre* under = cadre_at(world(), *board_, input.pointer_position());
+    // From the fight on the board took the drag back itself; a unit that
+    // moved to a free cell or merged did what it was asked.
+    if (board_->phase() != GameController::Phase::preparing || landing_ != home_) return;
+    Cadre* under = under_ ? under_->get_component<Cadre>() : nullptr;
     if (under == nullptr) {
-      // Beside the board the unit lands on the last cell it crossed; only a
-      // unit that went back home has failed.
-      if (landing_ == home_ && toast) toast->show(toast_off_board);
-    } else if (&under->object() != home_.get() && &under->object() != landing_.get()) {
-      // A refused cell never becomes the landing cell: released over one,
-      // the unit went to the last cell that took it instead.
+      if (toast) toast->show(toast_off_board);
+    } else if (under_ != home_) {
+      // Let go over a unit the drag refused, with no other cell crossed.
       const CellUnit target = unit_on(*under);
       if (target.kind != CellUnit::Kind::none && !(target == dragged_) && toast) {
         toast->show(toast_not_equal);
@@ -47,6 +45,7 @@ void FailureFeedback::update() {
   dragging_ = true;
   home_ = board_->clicked_object;
   landing_ = board_->current_object;
+  under_ = board_->cell_under_unit();
   dragged_ = unit_on(*home);
 }
 

@@ -9,8 +9,9 @@ class GameController;
 class Toast;
 
 // Says why an action did nothing: a purchase on a full board, a drop on a
-// unit of another kind or level, a drop beside the board that sends the unit
-// home. It only watches: the board and the buttons act as they always do.
+// unit of another kind or level or beside the board that sends the unit back
+// to its own cell. It only watches: the board and the buttons act as they
+// always do.
 class FailureFeedback : public engine::Component {
  public:
   engine::Ref<Toast> toast;
@@ -28,6 +29,8 @@ class FailureFeedback : public engine::Component {
   bool dragging_ = false;
   engine::Ref<engine::SceneObject> home_;
   engine::Ref<engine::SceneObject> landing_;
+  // The cell under the unit's feet, landing cell or not.
+  engine::Ref<engine::SceneObject> under_;
   CellUnit dragged_;
 };
 

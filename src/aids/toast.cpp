@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/log.h"
 #include "platform/world.h"
 
 namespace game {
@@ -26,6 +27,8 @@ void Shake::update() {
 }
 
 void Toast::show(const std::string& message) {
+  // In the log too, so a run without a window tells what the player was told.
+  engine::log("toast: " + message);
   if (!label || !panel) return;
   if (left_ <= 0.0f) panel_alpha_ = panel->color.w;
   label->text = message;

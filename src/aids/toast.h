@@ -34,6 +34,7 @@ class Toast : public engine::Component {
   engine::Ref<engine::UiImage> panel;
   engine::Ref<engine::UiText> label;
 
+  // Also writes "toast: " and the message to the log.
   void show(const std::string& message);
   void update() override;
   // The message on screen, empty when none is.

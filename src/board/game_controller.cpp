@@ -125,8 +125,9 @@ void GameController::update() {
     active_move();
   }
   if (input.pointer_held()) {
-    select_cadre();
-    move_object();
+    const auto feet = can_move ? feet_under_pointer() : std::nullopt;
+    select_cadre(feet);
+    move_object(feet);
   }
   if (input.pointer_up()) {
     drop();
@@ -145,8 +146,45 @@ Cadre* GameController::cadre_under_pointer() const {
   return hit ? hit->object->get_component<Cadre>() : nullptr;
 }
 
+std::optional<engine::RayHit> GameController::figure_under_pointer(Cadre*& cell) const {
+  cell = nullptr;
+  if (unit_layer == 0) return std::nullopt;
+  const auto hit = cast_pointer_ray(unit_layer);
+  // A figure stands in its kind's group on its cell.
+  for (engine::SceneObject* at = hit ? hit->object : nullptr; at != nullptr; at = at->parent()) {
+    cell = at->get_component<Cadre>();
+    if (cell != nullptr) return cell->has_din || cell->has_warrior ? hit : std::nullopt;
+  }
+  return std::nullopt;
+}
+
+Cadre* GameController::cadre_under(glm::vec3 point) const {
+  constexpr float above = 100.0f;
+  const engine::Ray down{{point.x, point.y + above, point.z}, {0.0f, -1.0f, 0.0f}};
+  const auto hit = world().physics().raycast(down, cadre_layer);
+  return hit ? hit->object->get_component<Cadre>() : nullptr;
+}
+
+std::optional<glm::vec3> GameController::feet_under_pointer() const {
+  // Beside the ground the unit stays where it last was.
+  const auto ground = cast_pointer_ray(ground_layer);
+  if (!ground || !cam) return std::nullopt;
+  glm::vec3 touched = ground->point;
+  // The touched point travels at the height where it was touched.
+  const engine::Ray ray = cam->screen_point_to_ray(world().input().pointer_position());
+  if (ray.direction.y < -1e-6f) {
+    touched = ray.origin + ray.direction * ((grab_point_.y - ray.origin.y) / ray.direction.y);
+  }
+  return glm::vec3(touched.x + grab_to_feet_.x, drag_height, touched.z + grab_to_feet_.y);
+}
+
 void GameController::active_move() {
-  Cadre* cell = cadre_under_pointer();
+  Cadre* cell = nullptr;
+  std::optional<engine::RayHit> touched = figure_under_pointer(cell);
+  if (!touched) {
+    cell = cadre_under_pointer();
+    touched = cast_pointer_ray(ground_layer);
+  }
   if (cell == nullptr) return;
   engine::SceneObject* group = nullptr;
   if (cell->has_din) {
@@ -162,11 +200,16 @@ void GameController::active_move() {
   clicked_object = &cell->object();
   character = group;
   cell->active = true;
+  const glm::vec3 feet = group != nullptr ? group->position() : cell->object().position();
+  grab_point_ = touched ? touched->point : feet;
+  grab_to_feet_ = {feet.x - grab_point_.x, feet.z - grab_point_.z};
 }
 
-void GameController::select_cadre() {
-  Cadre* cell = cadre_under_pointer();
-  if (cell == nullptr || !can_move) return;
+void GameController::select_cadre(const std::optional<glm::vec3>& feet) {
+  if (!feet || !can_move) return;
+  Cadre* cell = cadre_under(*feet);
+  under_unit_ = cell != nullptr ? &cell->object() : nullptr;
+  if (cell == nullptr) return;
   Cadre* home = cadre_of(clicked_object);
   const bool same_unit =
       home != nullptr && ((type_move == monster_kind && cell->monster_type == home->monster_type) ||
@@ -191,10 +234,9 @@ void GameController::select_cadre() {
   previous_object = current_object;
 }
 
-void GameController::move_object() {
-  const auto hit = cast_pointer_ray(ground_layer);
-  if (!hit || !can_move) return;
-  current_position_ray = {hit->point.x, drag_height, hit->point.z};
+void GameController::move_object(const std::optional<glm::vec3>& feet) {
+  if (!feet || !can_move) return;
+  current_position_ray = *feet;
   if (character) character->set_position(current_position_ray);
 }
 
@@ -214,6 +256,7 @@ void GameController::drop() {
 }
 
 void GameController::forget_drag() {
+  under_unit_.reset();
   character.reset();
   current_object.reset();
   clicked_object.reset();

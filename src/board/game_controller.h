@@ -33,6 +33,10 @@ class GameController : public engine::Component {
   engine::Ref<engine::SceneObject> clicked_object;
   engine::LayerMask cadre_layer = 0;
   engine::LayerMask ground_layer = 0;
+  // The layers of the boxes round the board units' figures. The figures stand
+  // taller than a cell and over the row behind, so a press picks the figure
+  // it touches first and falls back on the cell under the pointer.
+  engine::LayerMask unit_layer = 0;
   engine::Ref<engine::Camera> cam;
   glm::vec3 current_position_ray{0.0f};
   bool can_move = false;
@@ -65,6 +69,9 @@ class GameController : public engine::Component {
   // The battle's end, reached once whatever the panels did meanwhile: true
   // the first time, when it clears `game_run` and calls off a drag.
   [[nodiscard]] bool end_battle();
+  // The cell under the dragged unit's feet in the last frame of the drag,
+  // accepted as landing cell or not; absent beside the board or with no drag.
+  [[nodiscard]] engine::SceneObject* cell_under_unit() const { return under_unit_.get(); }
 
   void get_to_list_empty_cadres(Cadre* cdr);
   void delete_from_list_cadres(Cadre* cdr);
@@ -86,8 +93,9 @@ class GameController : public engine::Component {
 
  private:
   void active_move();
-  void select_cadre();
-  void move_object();
+  // Both follow the dragged unit's feet, where the pointer has carried them.
+  void select_cadre(const std::optional<glm::vec3>& feet);
+  void move_object(const std::optional<glm::vec3>& feet);
   // Release: put back, move or merge onto the landing cell, then clean up.
   void drop();
   // The dragged unit goes back to its cell and nothing stays lit.
@@ -95,8 +103,21 @@ class GameController : public engine::Component {
   void forget_drag();
   [[nodiscard]] std::optional<engine::RayHit> cast_pointer_ray(engine::LayerMask mask) const;
   [[nodiscard]] Cadre* cadre_under_pointer() const;
+  // The figure of a board unit under the pointer, nearest the camera first,
+  // and its cell.
+  [[nodiscard]] std::optional<engine::RayHit> figure_under_pointer(Cadre*& cell) const;
+  [[nodiscard]] Cadre* cadre_under(glm::vec3 point) const;
+  // Where the dragged unit's feet are with the pointer where it is now: the
+  // point it was touched at stays under the pointer, at its own height.
+  [[nodiscard]] std::optional<glm::vec3> feet_under_pointer() const;
 
   Phase phase_ = Phase::preparing;
+  // Where the press touched the picked unit (its head, say; the ground when
+  // it touched only the cell) and the way from there to its feet on the
+  // ground, so the unit keeps to the finger where it was touched.
+  glm::vec3 grab_point_{0.0f};
+  glm::vec2 grab_to_feet_{0.0f};
+  engine::Ref<engine::SceneObject> under_unit_;
 };
 
 }  // namespace game

@@ -260,11 +260,17 @@ BoardSpec read_board(const engine::Json& json, const std::string& file) {
   const engine::Json layers = json["layers"];
   board.ground_layer = layers.get_int("ground", board.ground_layer);
   board.cadre_layer = layers.get_int("cadre", board.cadre_layer);
-  for (int* layer : {&board.ground_layer, &board.cadre_layer}) {
+  board.unit_layer = layers.get_int("unit", board.unit_layer);
+  for (int* layer : {&board.ground_layer, &board.cadre_layer, &board.unit_layer}) {
     if (*layer < 0 || *layer > 31) {
       engine::log("board: layer " + std::to_string(*layer) + " is outside 0 to 31; 0 is used");
       *layer = 0;
     }
+  }
+  if (board.unit_layer == board.ground_layer || board.unit_layer == board.cadre_layer) {
+    engine::log("board: the unit layer " + std::to_string(board.unit_layer) +
+                " is also the ground's or the cells'; presses pick by the cells only");
+    board.unit_layer = -1;
   }
   const engine::Json camera = json["camera"];
   board.camera_position = vec3_of(camera["position"], board.camera_position);

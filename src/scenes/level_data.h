@@ -25,6 +25,10 @@ struct CellSpec {
 struct BoardSpec {
   int ground_layer = 8;
   int cadre_layer = 9;
+  // The board units' figures, which a press picks before the cell under them;
+  // -1 when the data gives them the ground's or the cells' layer, which the
+  // drag's other rays would then meet: only the cells pick.
+  int unit_layer = 10;
   glm::vec3 camera_position{0.0f, 15.0f, -17.0f};
   glm::vec3 camera_look_at{0.0f, 0.0f, 1.5f};
   float field_of_view = 60.0f;

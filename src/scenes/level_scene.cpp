@@ -80,6 +80,18 @@ engine::Ref<engine::ParticleEffect> add_effect(engine::World& world, engine::Sce
   return effect;
 }
 
+// A box round the figure of a board model, on the units' layer, so that a
+// press on the figure picks it. The battle never casts rays at it.
+void add_pick_box(engine::SceneObject* model, int layer) {
+  if (model == nullptr || layer < 0) return;
+  const auto* body = model->get_component<engine::MeshRenderer>();
+  if (body == nullptr) return;
+  model->layer = layer;
+  auto* box = model->add_component<engine::BoxCollider>();
+  box->center = body->offset;
+  box->size = body->size;
+}
+
 Cadre& build_cell(engine::World& world, const CellSpec& spec, const BoardSpec& board,
                   const UnitsSpec& units) {
   auto& object = world.create_object(spec.name);
@@ -109,6 +121,7 @@ Cadre& build_cell(engine::World& world, const CellSpec& spec, const BoardSpec& b
     const int level = static_cast<int>(i) + 1;
     engine::SceneObject* model = build_monster_model(world, &melee, units.monster, level, false,
                                                      "monster_" + std::to_string(level));
+    add_pick_box(model, board.unit_layer);
     if (model != nullptr) model->set_active(false);
     cell->list_dinosaurs.emplace_back(model);
   }
@@ -119,6 +132,7 @@ Cadre& build_cell(engine::World& world, const CellSpec& spec, const BoardSpec& b
     const int level = static_cast<int>(i) + 1;
     engine::SceneObject* model = build_warrior_model(world, &archers, units.warrior, level, false,
                                                      "warrior_" + std::to_string(level));
+    add_pick_box(model, board.unit_layer);
     if (model != nullptr) model->set_active(false);
     cell->list_warriors.emplace_back(model);
   }
@@ -211,6 +225,7 @@ void build_level_scene(engine::World& world, const LevelSceneData& data) {
   controller->game_run = true;
   controller->cadre_layer = engine::layer_bit(board.cadre_layer);
   controller->ground_layer = engine::layer_bit(board.ground_layer);
+  controller->unit_layer = board.unit_layer >= 0 ? engine::layer_bit(board.unit_layer) : 0;
   controller->players_scripts = players;
   controller->enemies_script = enemies;
   controller->levels_list =

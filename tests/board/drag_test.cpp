@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "aids/toast.h"
 #include "battle/monster.h"
 #include "battle/players.h"
 #include "battle/warrior.h"
@@ -28,6 +30,8 @@ using testing_support::cell;
 using testing_support::cell_object;
 using testing_support::CellState;
 using testing_support::free_cells;
+using testing_support::head_of;
+using testing_support::head_over;
 using testing_support::SavedCell;
 using testing_support::screen_point;
 
@@ -74,11 +78,12 @@ TEST_F(Drag, APressOnAFreeCellOrBesideTheBoardStartsNothing) {
 
 TEST_F(Drag, ReleasingOverTheHomeCellPutsTheUnitBackAndSavesNothing) {
   engine::clear_log();
-  testing_support::press_at(*world, at(2));
+  // Pressed on its tile in front of the figure, the unit keeps that way ahead of the finger.
+  testing_support::press_at(*world, screen_point(*world, glm::vec3(0, 0, anchor(2).z - 0.6f)));
   testing_support::move_to(*world, screen_point(*world, glm::vec3(0, 0, 3)));
   game::Cadre& home = cell(*world, 2);
   EXPECT_NEAR(home.dinosaur_parent->position().y, 0.5f, 1e-4f) << "dragged at height 0.5";
-  EXPECT_NEAR(home.dinosaur_parent->position().z, 3.0f, 0.05f) << "following the pointer";
+  EXPECT_NEAR(home.dinosaur_parent->position().z, 3.6f, 0.05f) << "following the pointer";
   testing_support::move_to(*world, at(2));
   testing_support::release(*world);
   EXPECT_EQ(board_state(*world)[2], melee(1));
@@ -215,6 +220,116 @@ TEST_F(Drag, ARefusedCellNeverBecomesTheLandingCell) {
   EXPECT_FALSE(highlighted(3));
 }
 
+// Rows from the camera: 10 to 14 in front, 5 to 9 behind them, 0 to 4 at the back.
+struct Press {
+  const char* what;
+  std::vector<SavedCell> board;
+  glm::vec3 (*point)(engine::World&);
+  int picked;  // the home cell of the drag, -1 for none
+};
+
+TEST_F(Drag, APressPicksTheFigureItTouchesBeforeTheFloor) {
+  const Press cases[] = {
+      {"a front unit's head over a free cell behind it",
+       {{12, 0, 1}},
+       [](engine::World& w) { return head_of(w, 12); },
+       12},
+      {"a second-row unit's head over the unit behind it",
+       {{7, 1, 0}, {2, 2, 0}},
+       [](engine::World& w) { return head_of(w, 7); },
+       7},
+      {"a tall front unit hiding the feet of the unit behind it",
+       {{11, 7, 0}, {6, 1, 0}},
+       [](engine::World& w) { return testing_support::cell(w, 6).pos->position(); },
+       11},
+      {"the near edge of a tile, where no figure stands",
+       {{11, 1, 0}, {6, 2, 0}},
+       [](engine::World& w) {
+         return testing_support::cell(w, 11).pos->position() + glm::vec3(0.0f, 0.0f, -0.8f);
+       },
+       11},
+      {"a free tile with no figure over it",
+       {{11, 1, 0}},
+       [](engine::World& w) { return testing_support::cell(w, 13).pos->position(); },
+       -1},
+      {"the gap between two tiles",
+       {{10, 1, 0}, {11, 1, 0}},
+       [](engine::World&) { return glm::vec3(-3.0f, 0.0f, -6.0f); },
+       -1},
+  };
+  for (const Press& c : cases) {
+    SCOPED_TRACE(c.what);
+    arrange_board(*world, c.board);
+    testing_support::press_at(*world, screen_point(*world, c.point(*world)));
+    game::GameController& board = board_of(*world);
+    if (c.picked < 0) {
+      EXPECT_FALSE(board.can_move);
+      EXPECT_FALSE(board.clicked_object);
+    } else {
+      EXPECT_TRUE(board.can_move);
+      EXPECT_EQ(board.clicked_object.get(), &cell_object(*world, c.picked));
+    }
+    testing_support::release(*world);
+  }
+}
+
+TEST_F(Drag, AUnitHeldByItsHeadLandsOnTheCellUnderItsFeet) {
+  // The head of the unit on 7 shows over cell 2, and with the unit over 8 it
+  // would show over cell 3.
+  arrange_board(*world, {{7, 1, 0}, {2, 2, 0}});
+  const glm::vec2 over_eight = screen_point(*world, head_over(*world, 7, 8));
+  testing_support::press_at(*world, screen_point(*world, head_of(*world, 7)));
+  testing_support::move_to(*world, over_eight);
+  const glm::vec3 feet = cell(*world, 7).dinosaur_parent->position();
+  EXPECT_NEAR(feet.x, anchor(8).x, 0.05f) << "held where it was touched";
+  EXPECT_NEAR(feet.z, anchor(8).z, 0.05f);
+  EXPECT_TRUE(highlighted(8));
+  EXPECT_FALSE(highlighted(3));
+  testing_support::release(*world);
+  const auto state = board_state(*world);
+  EXPECT_EQ(state[7], empty);
+  EXPECT_EQ(state[8], melee(1));
+  EXPECT_EQ(state[2], melee(2));
+  EXPECT_EQ(state[3], empty);
+}
+
+struct RefusedDrop {
+  const char* what;
+  int refused;               // the cell of the melee 2 unit, let go over
+  std::vector<int> through;  // where the unit on cell 5 is carried, by its head
+  int landed;
+  const char* toast;
+};
+
+TEST_F(Drag, ADropOverARefusedUnitSaysSoOnlyWhenTheUnitGoesBack) {
+  const RefusedDrop cases[] = {
+      {"across a free cell", 7, {6, 7}, 6, ""},
+      {"straight from home", 6, {6}, 5, game::toast_not_equal},
+  };
+  for (const RefusedDrop& c : cases) {
+    SCOPED_TRACE(c.what);
+    arrange_board(*world, {{5, 1, 0}, {c.refused, 2, 0}});
+    const game::Toast& toast = *world->find_object_of_type<game::Toast>(true);
+    std::vector<glm::vec2> path{screen_point(*world, head_of(*world, 5))};
+    for (const int over : c.through)
+      path.push_back(screen_point(*world, head_over(*world, 5, over)));
+    testing_support::press_at(*world, path.front());
+    for (std::size_t i = 1; i < path.size(); ++i) testing_support::move_to(*world, path[i]);
+    EXPECT_TRUE(highlighted(c.landed)) << "the cell it will land on stays lit";
+    EXPECT_FALSE(highlighted(c.refused));
+    testing_support::release(*world);
+    world->step();
+    const auto state = board_state(*world);
+    EXPECT_EQ(state[static_cast<std::size_t>(c.landed)], melee(1));
+    if (c.landed != 5) {
+      EXPECT_EQ(state[5], empty);
+    }
+    EXPECT_EQ(state[static_cast<std::size_t>(c.refused)], melee(2));
+    EXPECT_EQ(toast.message(), c.toast);
+    EXPECT_FALSE(highlighted(c.landed));
+  }
+}
+
 TEST_F(Drag, ACellOfAnotherLevelIsRefusedToo) {
   arrange_board(*world, {{2, 1, 0}, {3, 2, 0}});
   testing_support::drag(*world, cell_object(*world, 2), cell_object(*world, 3));
@@ -263,8 +378,11 @@ TEST_F(Drag, FreedCellsAreFilledAfterTheCellsFreeAtLevelStart) {
   }
   arrange_board(*world, full);
   ASSERT_EQ(free_cells(*world), (std::vector<int>{7, 8}));
-  testing_support::drag(*world, cell_object(*world, 5), cell_object(*world, 7));
-  testing_support::drag(*world, cell_object(*world, 1), cell_object(*world, 8));
+  // The feet of the unit on 1 are hidden by the tall one on 6: it is held by its head.
+  for (const auto& [from, to] : {std::pair{5, 7}, std::pair{1, 8}}) {
+    testing_support::drag_through(*world, {screen_point(*world, head_of(*world, from)),
+                                           screen_point(*world, head_over(*world, from, to))});
+  }
   EXPECT_EQ(free_cells(*world), (std::vector<int>{5, 1}));
   game::GameController& board = board_of(*world);
   board.add_monster_to_scene();

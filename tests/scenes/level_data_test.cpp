@@ -82,6 +82,26 @@ TEST(LevelData, MistypedValuesKeepTheirDefaults) {
   engine::set_log_echo(true);
 }
 
+TEST(LevelData, AUnitLayerSharedWithTheGroundOrTheCellsLeavesPickingToTheCells) {
+  engine::set_log_echo(false);
+  for (const int shared : {8, 9}) {
+    SCOPED_TRACE(shared);
+    engine::clear_log();
+    const auto parsed = engine::Json::parse(R"({"layers": {"ground": 8, "cadre": 9, "unit": )" +
+                                            std::to_string(shared) + "}}");
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    EXPECT_EQ(game::read_board(parsed.value).unit_layer, -1);
+    EXPECT_EQ(
+        engine::log_count("board: the unit layer " + std::to_string(shared) +
+                          " is also the ground's or the cells'; presses pick by the cells only"),
+        1);
+  }
+  const auto own = engine::Json::parse(R"({"layers": {"unit": 12}})");
+  ASSERT_TRUE(own.ok());
+  EXPECT_EQ(game::read_board(own.value).unit_layer, 12);
+  engine::set_log_echo(true);
+}
+
 // Stats that would stall a battle (no damage), pass the 32-bit edges (a hit
 // worth 2^31) or loop an animation without end (a clip of 1e-30 s) are
 // refused when the data is read, with a line naming the file and the field.

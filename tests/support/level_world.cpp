@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/monster.h"
+#include "battle/warrior.h"
+#include "platform/mesh.h"
 #include "progress/game_manager.h"
 #include "scenes/level_scene.h"
 #include "scenes/scenes.h"
@@ -90,6 +93,23 @@ game::Cadre& cell(engine::World& world, int index) {
 
 engine::SceneObject& cell_object(engine::World& world, int index) {
   return cell(world, index).object();
+}
+
+glm::vec3 head_of(engine::World& world, int index) {
+  const game::Cadre& c = cell(world, index);
+  const engine::SceneObject* model = nullptr;
+  if (c.has_din && c.active_monster) model = &c.active_monster->object();
+  if (c.has_warrior && c.active_warrior) model = &c.active_warrior->object();
+  EXPECT_NE(model, nullptr) << "cell " << index << " holds no unit";
+  if (model == nullptr) return c.object().position();
+  const auto* body = model->get_component<engine::MeshRenderer>();
+  const float height = body != nullptr ? body->size.y : 1.0f;
+  return model->position() + glm::vec3(0.0f, 0.85f * height, 0.0f);
+}
+
+glm::vec3 head_over(engine::World& world, int unit_index, int over_index) {
+  return head_of(world, unit_index) - cell(world, unit_index).pos->position() +
+         cell(world, over_index).pos->position();
 }
 
 }  // namespace testing_support

@@ -56,4 +56,10 @@ game::GameController& board_of(engine::World& world);
 game::Cadre& cell(engine::World& world, int index);
 engine::SceneObject& cell_object(engine::World& world, int index);
 
+// A point on the head of the unit a cell shows, where a player presses to
+// pick the figure; and that point as it would be with the unit standing on
+// another cell, where the finger goes to put it there.
+glm::vec3 head_of(engine::World& world, int index);
+glm::vec3 head_over(engine::World& world, int unit_index, int over_index);
+
 }  // namespace testing_support
