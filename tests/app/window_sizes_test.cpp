@@ -195,7 +195,7 @@ TEST(WindowSizes, UnderAWindowManagerTheWholeWindowAndItsTitleBarFitTheScreen) {
          "  sleep 0.05\n"
          "done\n"
          "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || "
-         "{ echo 'openbox did not start'; cat \"$OUT/openbox.txt\"; exit 1; }\n"
+         "{ echo 'openbox did not start'; cat \"$OUT/openbox.txt\"; exit 75; }\n"
          "\"$GAME\" --data-dir \"$OUT/data\" --log - --scene levels >\"$OUT/game.txt\" 2>&1 &\n"
          "game=$!\n"
          "window=$(xdotool search --sync --name 'Cadre Clash' | head -n 1)\n"
@@ -216,11 +216,18 @@ TEST(WindowSizes, UnderAWindowManagerTheWholeWindowAndItsTitleBarFitTheScreen) {
          "kill \"$game\"; wait \"$game\"\n"
          "cat \"$OUT/game.txt\"\n"
          "kill \"$wm\"\n";
-  const auto run =
-      run_program("/usr/bin/env",
-                  {"-u", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0",
-                   "GAME=" + testing_support::game_program(), "OUT=" + dir.str(), "xvfb-run", "-a",
-                   "-s", "-screen 0 1366x768x24", "/bin/sh", script_path.string()});
+  // Two xvfb-run -a started at the same moment can pick the same display,
+  // and one of them then has no server to talk to: tried again, three
+  // times at most.
+  testing_support::ProcessResult run;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    run = run_program(
+        "/usr/bin/env",
+        {"-u", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0",
+         "GAME=" + testing_support::game_program(), "OUT=" + dir.str(), "xvfb-run", "-a", "-s",
+         "-screen 0 1366x768x24", "/bin/sh", script_path.string()});
+    if (run.exit_code != 75) break;
+  }
   ASSERT_EQ(run.exit_code, 0) << run.output;
   int x = 0;
   int y = 0;
