@@ -121,6 +121,9 @@ const FlagRow flag_rows[] = {
      keep<&Options::screenshot_dir>},
     {"--frame-stats", "", "FILE", "each frame's times as CSV (window only)",
      keep<&Options::frame_stats_path>},
+    {"--log", "", "FILE|-",
+     "log lines to FILE, or - for standard output (window: log.txt in the data folder)",
+     keep<&Options::log_path>},
     {"--help", "-h", "", "this text (also -h)",
      [](Reading& r, const std::string&) {
        r.options.show_help = true;

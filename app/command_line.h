@@ -15,6 +15,10 @@ struct Options {
   std::string script_path;       // script lines to play
   std::string screenshot_dir;    // where `screenshot NAME` writes (window only)
   std::string frame_stats_path;  // per-frame logic and draw times (window only)
+  // Where log lines go: a file, "-" for standard output, or empty for the
+  // default (log.txt in the data folder for the window, standard output
+  // headless).
+  std::string log_path;
   bool show_help = false;
   bool show_version = false;
 };

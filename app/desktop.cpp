@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <GLES3/gl3.h>
@@ -19,6 +20,7 @@
 
 #include "app/runner.h"
 #include "app/script.h"
+#include "platform/frame_pace.h"
 #include "platform/haptics.h"
 #include "platform/input.h"
 #include "platform/json.h"
@@ -190,23 +192,44 @@ class GlWindow {
   }
 };
 
-// The first window: the size the settings give, or else the largest of the
-// picture's shape that fits the display's usable area, centred in it.
-SDL_Rect first_window_rect(const engine::Settings& settings) {
+// What the window manager draws round the window (title bar, edges), in
+// pixels; zero without one, or before it has framed the window.
+struct Borders {
+  int top = 0;
+  int left = 0;
+  int bottom = 0;
+  int right = 0;
+  [[nodiscard]] bool any() const { return top > 0 || left > 0 || bottom > 0 || right > 0; }
+};
+
+Borders borders_of(SDL_Window* window) {
+  Borders b;
+  if (SDL_GetWindowBordersSize(window, &b.top, &b.left, &b.bottom, &b.right) != 0) return {};
+  return b;
+}
+
+// The first window (its inside, without the borders): the size the settings
+// give, or else the largest of the picture's shape that fits the display's
+// usable area together with the window manager's borders round it, centred
+// there with its borders, the title bar never above the usable area.
+SDL_Rect first_window_rect(const engine::Settings& settings, int display, Borders borders) {
   SDL_Rect usable{0, 0, game_width, game_height};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0) {
     engine::log(std::string("window: no display bounds (") + SDL_GetError() +
                 "); opening at the picture's own size");
     usable = {0, 0, game_width, game_height};
   }
+  const glm::ivec2 room(usable.w - borders.left - borders.right,
+                        usable.h - borders.top - borders.bottom);
   const glm::vec2 picture(game_width, game_height);
-  glm::ivec2 size = render::fit_size({usable.w, usable.h}, picture);
+  glm::ivec2 size = render::fit_size(glm::max(room, glm::ivec2(1)), picture);
   if (settings.values.count("window.width") != 0 || settings.values.count("window.height") != 0) {
     size.x = static_cast<int>(settings.get_number("window.width", game_width));
     size.y = static_cast<int>(settings.get_number("window.height", game_height));
   }
   size = glm::max(size, glm::ivec2(1));
-  return {usable.x + (usable.w - size.x) / 2, usable.y + (usable.h - size.y) / 2, size.x, size.y};
+  return {usable.x + borders.left + (room.x - size.x) / 2,
+          usable.y + borders.top + std::max(0, (room.y - size.y) / 2), size.x, size.y};
 }
 
 // Multisampling: the setting render.msaa when given; otherwise 4 samples,
@@ -238,19 +261,12 @@ std::string open_gl_window(GlWindow& gl, const engine::Settings& settings) {
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  const SDL_Rect rect = first_window_rect(settings);
+  // The borders are known once the window manager has framed the window:
+  // the window run fits it again then (FirstFit).
+  const SDL_Rect rect = first_window_rect(settings, 0, {});
   gl.window = SDL_CreateWindow("Cadre Clash", rect.x, rect.y, rect.w, rect.h,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (gl.window == nullptr) return std::string("cannot open a window: ") + SDL_GetError();
-  // A window manager's frame may push the window past the usable area: it
-  // then moves back inside.
-  int top = 0;
-  int left = 0;
-  int bottom = 0;
-  int right = 0;
-  if (SDL_GetWindowBordersSize(gl.window, &top, &left, &bottom, &right) == 0 && top > 0) {
-    SDL_SetWindowPosition(gl.window, rect.x, std::max(rect.y, top));
-  }
   gl.context = SDL_GL_CreateContext(gl.window);
   if (gl.context == nullptr) {
     return std::string(
@@ -318,6 +334,102 @@ class Display {
   bool sdl_started_ = false;
 };
 
+// Fits the first window again once the window manager has framed it, so
+// that it fits the usable area title bar and all. Looked for over the first
+// frames only: without a window manager no borders ever come.
+class FirstFit {
+ public:
+  void look(SDL_Window* window, const engine::Settings& settings, long frame) {
+    constexpr long frames_to_look = 120;
+    if (done_) return;
+    const Borders b = borders_of(window);
+    if (!b.any()) {
+      done_ = frame >= frames_to_look;
+      return;
+    }
+    done_ = true;
+    const SDL_Rect r =
+        first_window_rect(settings, std::max(0, SDL_GetWindowDisplayIndex(window)), b);
+    SDL_SetWindowSize(window, r.w, r.h);
+    SDL_SetWindowPosition(window, r.x, r.y);
+    engine::log("window: " + std::to_string(r.w) + "x" + std::to_string(r.h) + " inside borders " +
+                std::to_string(b.top) + " " + std::to_string(b.left) + " " +
+                std::to_string(b.bottom) + " " + std::to_string(b.right));
+  }
+
+ private:
+  bool done_ = false;
+};
+
+// The display's refresh in frames a second; 60 where it does not say.
+int refresh_rate(SDL_Window* window) {
+  SDL_DisplayMode mode{};
+  if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window)), &mode) != 0 ||
+      mode.refresh_rate <= 0) {
+    return 60;
+  }
+  return mode.refresh_rate;
+}
+
+// Sleeps until `due`: the system's sleep for all but the last fraction of a
+// millisecond, which a sleep may overshoot, then a short spin.
+void sleep_until(std::chrono::steady_clock::time_point due) {
+  constexpr auto spin = std::chrono::microseconds(300);
+  if (std::chrono::steady_clock::now() < due - spin) std::this_thread::sleep_until(due - spin);
+  while (std::chrono::steady_clock::now() < due) std::this_thread::yield();
+}
+
+// Where the display does not hold frames to its refresh (no v-sync, or a
+// driver that ignores it, as under Xvfb), the window paces them itself to
+// the refresh, or to render.max_fps below it. A run on the fixed clock (a
+// script, a test, a measurement) goes as fast as it can unless
+// render.max_fps asks for a pace.
+class Pacer {
+ public:
+  Pacer(const engine::Settings& settings, SDL_Window* window)
+      : refresh_(refresh_rate(window)),
+        max_fps_(static_cast<int>(settings.get_number("render.max_fps", 0))),
+        rate_(max_fps_ > 0 ? std::min(refresh_, max_fps_) : refresh_),
+        judge_(1.0 / refresh_),
+        may_pace_(settings.real_clock || max_fps_ > 0) {
+    if (!may_pace_) return;
+    if (max_fps_ > 0 && max_fps_ < refresh_) {
+      start("render.max_fps is " + std::to_string(max_fps_));
+    } else if (SDL_GL_GetSwapInterval() == 0) {
+      start("v-sync is off");
+    }
+  }
+
+  // Before each frame: waits until the frame is due.
+  void rest() {
+    using seconds = std::chrono::duration<double>;
+    const auto now = std::chrono::steady_clock::now();
+    if (may_pace_ && !timer_) {
+      if (last_frame_) judge_.frame_took(seconds(now - *last_frame_).count());
+      last_frame_ = now;
+      if (!judge_.held()) start("v-sync is not in force");
+    }
+    if (!timer_) return;
+    const double wait = timer_->wait_before_frame(seconds(now.time_since_epoch()).count());
+    if (wait > 0.0)
+      sleep_until(now + std::chrono::duration_cast<std::chrono::nanoseconds>(seconds(wait)));
+  }
+
+ private:
+  void start(const std::string& why) {
+    timer_.emplace(rate_);
+    engine::log("window: frames paced to " + std::to_string(rate_) + " a second (" + why + ")");
+  }
+
+  const int refresh_;
+  const int max_fps_;
+  const int rate_;
+  engine::VsyncJudge judge_;
+  const bool may_pace_;
+  std::optional<engine::FrameTimer> timer_;
+  std::optional<std::chrono::steady_clock::time_point> last_frame_;
+};
+
 // One run of the game in the window: the event pump, the frame and the
 // screenshots of a script.
 class WindowRun {
@@ -330,6 +442,7 @@ class WindowRun {
         gl_(*display.gl),
         gpu_(*display.gpu),
         builder_(settings.get("font.path", default_font)),
+        pacer_(settings, display.gl->window),
         player_(std::move(lines)),
         scripted_(!options.script_path.empty()),
         // Screenshots show the picture at its own size and still, whatever
@@ -350,7 +463,9 @@ class WindowRun {
     engine::Input& input = world_.input();
     long frames = 0;
     for (;;) {
+      pacer_.rest();
       pump_events();
+      first_fit_.look(gl_.window, settings_, frames);
       if (world_.quit_requested()) break;
       if (options_.frames && frames >= *options_.frames) break;
       if (scripted_ && !options_.frames && player_.finished() && input.idle()) break;
@@ -492,6 +607,8 @@ class WindowRun {
   Rumble rumble_;
   render::FrameBuilder builder_;
   render::Frame frame_;
+  Pacer pacer_;
+  FirstFit first_fit_;
   ScriptPlayer player_;
   FrameStats stats_;
   const glm::vec2 picture_{game_width, game_height};

@@ -122,7 +122,19 @@ bool game_data_readable(const Options& options) {
   return false;
 }
 
+void start_log(const Options& options) {
+  std::string path = options.log_path;
+  if (path.empty() && !options.settings.headless) {
+    path = options.settings.resolved_data_dir() + "/log.txt";
+  }
+  if (path.empty() || path == "-") return;
+  if (const std::string error = engine::log_to_file(path); !error.empty()) {
+    std::cerr << "cadre-clash: log lines stay on standard output: " << error << "\n";
+  }
+}
+
 int run(const Options& options) {
+  start_log(options);
   if (!game_data_readable(options)) return exit_data_unavailable;
   if (!options.settings.headless) return run_desktop(options);
   return run_headless(options);

@@ -16,6 +16,12 @@ namespace app {
 // Runs the game as the options say; returns the process exit code.
 int run(const Options& options);
 
+// Sends the log where --log says: by default the window writes log.txt in
+// the data folder (the previous run's kept as log.1.txt) and leaves the
+// terminal to failures, while a headless run prints every line, as tests
+// and tools read them.
+void start_log(const Options& options);
+
 // The headless run: a fixed clock, no window, scripted input.
 int run_headless(const Options& options);
 

@@ -11,9 +11,61 @@
 # fixed clock of 1/60 s, so each frame does the work of one frame at 60 frames
 # per second, and v-sync is off, so the times are the frame's cost rather than
 # a wait for the screen. Only the frames of the battle itself are counted.
+#
+#   bash scripts/measure-frames.sh --idle [FRAMES]
+#
+# measures instead an idle board in the window as a player has it (the real
+# clock, the display's v-sync or the game's own pace) for FRAMES frames
+# (default 600): the CPU time the program takes per second of wall time, and
+# the frames a second it draws, which must be no faster than the pace (60 a
+# second under Xvfb, which gives no v-sync). CADRE_GAME names another build
+# of the program to measure (the one before a change); CADRE_WINDOW its
+# window's size (default 540x960; a smaller one draws faster on a loaded
+# machine, where a software rasteriser may not reach the pace at all).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
+
+if [ "${1:-}" = "--idle" ]; then
+  frames="${2:-600}"
+  window="${CADRE_WINDOW:-540x960}"
+  bash scripts/install-deps.sh
+  game="${CADRE_GAME:-}"
+  if [ -z "$game" ]; then
+    cmake --preset release >/dev/null
+    cmake --build --preset release --target cadre-clash -- -j"$(nproc)" >/dev/null
+    game=build/release/cadre-clash
+  fi
+  work="$(mktemp -d)"
+  trap 'rm -rf "$work"' EXIT
+  echo "machine: $(nproc) cores, $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -1), load $(cut -d' ' -f1-3 /proc/loadavg)"
+  env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy \
+    xvfb-run -a -s "-screen 0 600x1000x24" \
+    /usr/bin/time -f "%e %U %S" -o "$work/time.txt" \
+    "$game" --data-dir "$work/data" --scene levels --frames "$frames" \
+    --set window.width="${window%x*}" --set window.height="${window#*x}" \
+    --frame-stats "$work/frames.csv" >"$work/log.txt" 2>&1 || {
+    echo "measure-frames: the idle run failed:" >&2
+    tail -5 "$work/log.txt" >&2
+    exit 1
+  }
+  python3 - "$work/frames.csv" "$work/time.txt" "$window" <<'PY'
+import csv, sys
+rows = list(csv.DictReader(open(sys.argv[1])))
+wall, user, system = (float(v) for v in open(sys.argv[2]).read().split())
+shown = [float(r["shown_at_ms"]) for r in rows]
+gaps = sorted(b - a for a, b in zip(shown, shown[1:]))
+rate = 1000.0 * (len(shown) - 1) / (shown[-1] - shown[0])
+print(f"idle board in a {sys.argv[3]} window: {len(rows)} frames in {wall:.2f} s of wall time")
+print(f"  CPU {user + system:.2f} s ({user:.2f} user, {system:.2f} system): "
+      f"{(user + system) / wall:.2f} CPU s per idle second")
+print(f"  {rate:.1f} frames a second; between frames median {gaps[len(gaps) // 2]:.2f} ms, "
+      f"shortest {gaps[0]:.2f} ms")
+verdict = "no faster than" if rate <= 60.0 * 1.01 else "faster than"
+print(f"  {verdict} the pace of 60 a second")
+PY
+  exit 0
+fi
 level="${1:-29}"
 shift || true
 samples=("$@")

@@ -292,6 +292,8 @@ TEST(CommandLine, EverySettingIsReadAsItsKindOrRefused) {
       {"rating.include_given_rating=no", nullptr},
       {"rating.show_after_update=TRUE", "takes on or off"},
       {"render.vsync=off", nullptr},
+      {"render.max_fps=30", nullptr},
+      {"render.max_fps=fast", "takes a whole number, not fast"},
       {"dev_keys=2", "takes on or off"},
       {"ads.video_seconds=0", nullptr},
       {"ads.load_delay_seconds=-1", "takes seconds, 0 or more, not -1"},

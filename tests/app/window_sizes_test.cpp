@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -49,7 +51,8 @@ TEST(WindowSizes, AClickOnAButtonLandsInEveryWindowShape) {
     // melee units striking). A click that comes while the window is still
     // starting on a busy machine is tried again, a dozen times at most.
     const std::string script =
-        "\"$GAME\" --data-dir \"$DATA\" --scene levels --fixed-step 0.0166667 --set render.msaa=0 "
+        "\"$GAME\" --data-dir \"$DATA\" --log - --scene levels --fixed-step 0.0166667 "
+        "--set render.msaa=0 "
         "--set window.width=" +
         std::to_string(size.width) + " --set window.height=" + std::to_string(size.height) +
         " >\"$LOG\" 2>&1 &\n"
@@ -167,6 +170,93 @@ TEST(WindowSizes, TheFirstWindowFitsTheScreen) {
   EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_NE(run.output.find("Geometry: 432x768"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("Position: 467,0"), std::string::npos) << run.output;
+}
+
+// Under a real window manager (openbox) on a 1366 x 768 screen the first
+// window, title bar and edges included, fits the screen: the whole 9:16
+// picture, the banner at its foot too, is on screen. The window manager
+// frames the window once it is shown, and the game fits it again then; the
+// script waits for that and reads where the window and its frame ended up.
+TEST(WindowSizes, UnderAWindowManagerTheWholeWindowAndItsTitleBarFitTheScreen) {
+  if (!have_tools())
+    GTEST_SKIP() << "xvfb-run and xdotool (Debian packages xvfb, xdotool) are needed";
+  if (run_program("/bin/sh",
+                  {"-c", "command -v openbox && command -v xprop && command -v xwininfo"})
+          .exit_code != 0) {
+    GTEST_SKIP() << "openbox, xprop and xwininfo (Debian packages openbox, x11-utils) are needed";
+  }
+  testing_support::TempDir dir;
+  const std::filesystem::path script_path = dir.path() / "framed.sh";
+  std::ofstream(script_path)
+      << "openbox --sm-disable >\"$OUT/openbox.txt\" 2>&1 &\n"
+         "wm=$!\n"
+         "for i in $(seq 200); do\n"
+         "  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break\n"
+         "  sleep 0.05\n"
+         "done\n"
+         "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || "
+         "{ echo 'openbox did not start'; cat \"$OUT/openbox.txt\"; exit 75; }\n"
+         "\"$GAME\" --data-dir \"$OUT/data\" --log - --scene levels >\"$OUT/game.txt\" 2>&1 &\n"
+         "game=$!\n"
+         "window=$(xdotool search --sync --name 'Cadre Clash' | head -n 1)\n"
+         "for i in $(seq 200); do grep -q 'inside borders' \"$OUT/game.txt\" && break; sleep 0.05; "
+         "done\n"
+         // The window manager takes the new place and size in its own time.
+         "for i in $(seq 100); do\n"
+         "  x=$(xwininfo -id \"$window\" | sed -n 's/.*Absolute upper-left X: *//p')\n"
+         "  y=$(xwininfo -id \"$window\" | sed -n 's/.*Absolute upper-left Y: *//p')\n"
+         "  w=$(xwininfo -id \"$window\" | sed -n 's/.*Width: *//p')\n"
+         "  h=$(xwininfo -id \"$window\" | sed -n 's/.*Height: *//p')\n"
+         "  set -- $(xprop -id \"$window\" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')\n"
+         "  [ $((y - $3)) -ge 0 ] && [ $((y + h + $4)) -le 768 ] && [ $((x - $1)) -ge 0 ] && "
+         "[ $((x + w + $2)) -le 1366 ] && break\n"
+         "  sleep 0.05\n"
+         "done\n"
+         "echo \"window $x $y $w $h frame $1 $2 $3 $4\"\n"
+         "kill \"$game\"; wait \"$game\"\n"
+         "cat \"$OUT/game.txt\"\n"
+         "kill \"$wm\"\n";
+  // Two xvfb-run -a started at the same moment can pick the same display,
+  // and one of them then has no server to talk to: tried again, three
+  // times at most.
+  testing_support::ProcessResult run;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    run = run_program(
+        "/usr/bin/env",
+        {"-u", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0",
+         "GAME=" + testing_support::game_program(), "OUT=" + dir.str(), "xvfb-run", "-a", "-s",
+         "-screen 0 1366x768x24", "/bin/sh", script_path.string()});
+    if (run.exit_code != 75) break;
+  }
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+  int left = 0;
+  int right = 0;
+  int top = 0;
+  int bottom = 0;
+  const std::size_t at = run.output.find("window ");
+  ASSERT_NE(at, std::string::npos) << run.output;
+  ASSERT_EQ(std::sscanf(run.output.c_str() + at, "window %d %d %d %d frame %d %d %d %d", &x, &y, &w,
+                        &h, &left, &right, &top, &bottom),
+            8)
+      << run.output;
+  SCOPED_TRACE(run.output);
+  EXPECT_GT(top, 0) << "no title bar: the window manager did not frame the window";
+  EXPECT_GE(y - top, 0) << "the title bar is above the screen";
+  EXPECT_LE(y + h + bottom, 768) << "the window's foot, and the banner, are below the screen";
+  EXPECT_GE(x - left, 0);
+  EXPECT_LE(x + w + right, 1366);
+  // The largest 9:16 window the screen holds with its frame, centred.
+  EXPECT_EQ(h, 768 - top - bottom);
+  EXPECT_LE(std::abs(w * 16 - h * 9), 16) << w << "x" << h << " is not 9:16";
+  EXPECT_LE(std::abs((x - left) - (1366 - (x + w + right))), 1);
+  // The picture fills the window but for a pixel or two of rounding.
+  const render::Viewport v = render::letterbox({w, h}, {540.0f, 960.0f});
+  EXPECT_GE(v.height, h - 2);
+  EXPECT_GE(v.width, w - 2);
 }
 
 // A driver that offers only OpenGL ES 2 (Mesa told to) cannot run the

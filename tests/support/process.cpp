@@ -1,5 +1,6 @@
 #include "support/process.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -131,6 +132,9 @@ std::optional<ProcessResult> run_game_window(const std::vector<std::string>& gam
     args.insert(args.end(), game_env.begin(), game_env.end());
   }
   args.push_back(game_program());
+  if (std::find(game_args.begin(), game_args.end(), "--log") == game_args.end()) {
+    args.insert(args.end(), {"--log", "-"});
+  }
   args.insert(args.end(), game_args.begin(), game_args.end());
   return run_program("/usr/bin/env", args);
 }

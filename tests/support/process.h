@@ -57,7 +57,8 @@ std::string game_program();
 // AddressSanitizer the leak check is left to the other tests: the X client
 // libraries SDL loads keep a few bytes past exit and are unloaded by then,
 // so no suppression can name them. `game_env` ("NAME=value" each) is given
-// to the game alone, not to the X server around it.
+// to the game alone, not to the X server around it. The game's log lines
+// come in the output unless `game_args` name a --log of their own.
 std::optional<ProcessResult> run_game_window(const std::vector<std::string>& game_args,
                                              const std::vector<std::string>& game_env = {});
 

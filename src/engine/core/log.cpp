@@ -1,7 +1,11 @@
 #include "platform/log.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace engine {
 
@@ -14,10 +18,36 @@ struct LogState {
   std::vector<std::string> lines;
   bool echo = true;
   int silenced = 0;
+  std::FILE* file = nullptr;
+  std::uintmax_t file_bytes = 0;
+  bool file_full = false;
+  ~LogState() {
+    if (file != nullptr) std::fclose(file);
+  }
 };
 LogState& state() {
   static LogState s;
   return s;
+}
+
+void write_line(std::FILE* out, std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), out);
+  std::fputc('\n', out);
+  // Line by line: what a crash leaves in the file ends with its last line.
+  std::fflush(out);
+}
+
+void write_to_file(LogState& s, std::string_view line) {
+  if (s.file_full) return;
+  if (s.file_bytes + line.size() + 1 > log_file_limit) {
+    write_line(s.file, "log: the file reached its limit of " +
+                           std::to_string(log_file_limit / (1024 * 1024)) +
+                           " MiB; later lines are not written");
+    s.file_full = true;
+    return;
+  }
+  write_line(s.file, line);
+  s.file_bytes += line.size() + 1;
 }
 }  // namespace
 
@@ -28,10 +58,11 @@ void log(std::string_view line) {
     s.lines.erase(s.lines.begin(), s.lines.begin() + static_cast<std::ptrdiff_t>(kept_lines));
   }
   s.lines.emplace_back(line);
-  if (s.echo) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+  if (!s.echo) return;
+  if (s.file != nullptr) {
+    write_to_file(s, line);
+  } else {
+    write_line(stdout, line);
   }
 }
 
@@ -45,6 +76,40 @@ LogSilence::~LogSilence() { --state().silenced; }
 int log_count(std::string_view line) {
   const auto& lines = state().lines;
   return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+}
+
+std::string previous_log_path(const std::string& path) {
+  std::filesystem::path p(path);
+  std::filesystem::path previous = p.parent_path() / p.stem();
+  previous += ".1";
+  previous += p.extension();
+  return previous.string();
+}
+
+std::string log_to_file(const std::string& path) {
+  log_to_standard_output();
+  std::error_code error;
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, error);
+  if (error) return "cannot make the folder " + parent.string() + ": " + error.message();
+  if (std::filesystem::is_regular_file(path, error)) {
+    std::filesystem::rename(path, previous_log_path(path), error);
+    if (error)
+      return "cannot keep the previous log as " + previous_log_path(path) + ": " + error.message();
+  }
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (file == nullptr) return "cannot write " + path + ": " + std::strerror(errno);
+  auto& s = state();
+  s.file = file;
+  s.file_bytes = 0;
+  s.file_full = false;
+  return {};
+}
+
+void log_to_standard_output() {
+  auto& s = state();
+  if (s.file != nullptr) std::fclose(s.file);
+  s.file = nullptr;
 }
 
 }  // namespace engine

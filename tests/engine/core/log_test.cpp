@@ -1,8 +1,13 @@
 #include "platform/log.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "support/test_world.h"
 
 namespace {
 
@@ -24,6 +29,64 @@ TEST(Log, RemoteTextCannotSplitOrForgeALine) {
   for (const Row& row : rows) {
     EXPECT_EQ(engine::log_text(row.remote), row.logged) << row.logged;
   }
+}
+
+std::string read_all(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The window's log file: each run's lines in it, the run before kept beside
+// it, standard output left alone meanwhile.
+TEST(LogFile, HoldsThisRunsLinesAndKeepsThePreviousRun) {
+  testing_support::TempDir dir;
+  const std::filesystem::path path = dir.path() / "data" / "log.txt";
+  EXPECT_EQ(engine::previous_log_path(path.string()), (dir.path() / "data" / "log.1.txt").string());
+  for (const char* run : {"first run", "second run", "third run"}) {
+    ASSERT_EQ(engine::log_to_file(path.string()), "");
+    testing::internal::CaptureStdout();
+    engine::log(run);
+    engine::log("finish");
+    const std::string printed = testing::internal::GetCapturedStdout();
+    engine::log_to_standard_output();
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(read_all(path), std::string(run) + "\nfinish\n");
+  }
+  EXPECT_EQ(read_all(dir.path() / "data" / "log.1.txt"), "second run\nfinish\n");
+  testing::internal::CaptureStdout();
+  engine::log("back on the terminal");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "back on the terminal\n");
+}
+
+TEST(LogFile, StopsAtItsLimitWithOneLineSayingSo) {
+  testing_support::TempDir dir;
+  const std::filesystem::path path = dir.path() / "log.txt";
+  ASSERT_EQ(engine::log_to_file(path.string()), "");
+  const std::string line(64 * 1024 - 1, 'x');
+  const auto lines = static_cast<int>(engine::log_file_limit / (line.size() + 1));
+  engine::clear_log();
+  for (int i = 0; i < lines + 10; ++i) engine::log(line);
+  engine::log_to_standard_output();
+  // The game still sees every line.
+  EXPECT_EQ(engine::log_count(line), lines + 10);
+  engine::clear_log();
+  const std::string text = read_all(path);
+  EXPECT_LE(text.size(), engine::log_file_limit + 200);
+  const std::string last =
+      "log: the file reached its limit of 8 MiB; later lines are not written\n";
+  ASSERT_GE(text.size(), last.size());
+  EXPECT_EQ(text.substr(text.size() - last.size()), last);
+  EXPECT_EQ(text.find("log: the file"), text.size() - last.size());
+}
+
+TEST(LogFile, AFileThatCannotBeWrittenLeavesTheLinesOnStandardOutput) {
+  testing_support::TempDir dir;
+  const std::filesystem::path blocker = dir.path() / "not-a-folder";
+  std::ofstream(blocker) << "a file";
+  EXPECT_NE(engine::log_to_file((blocker / "log.txt").string()), "");
+  testing::internal::CaptureStdout();
+  engine::log("still printed");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "still printed\n");
 }
 
 }  // namespace
