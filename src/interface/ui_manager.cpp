@@ -6,7 +6,6 @@
 #include "board/game_controller.h"
 #include "interface/new_character_monster.h"
 #include "interface/new_character_warrior.h"
-#include "interface/number_text.h"
 #include "interface/reward_video_missing.h"
 #include "interface/sound_manager.h"
 #include "platform/ads.h"
@@ -25,9 +24,10 @@ constexpr float lose_panel_delay = 1.5f;
 // Every purchase of a kind makes its next unit this much dearer.
 constexpr int price_step = 128;
 
-// The purse and the prices, as the player reads amounts.
+// The purse and the prices in plain decimal digits, as the game writes its
+// labels; the player's aids show them grouped (scenes/player_aids).
 void set_text(const engine::Ref<engine::UiText>& label, int value) {
-  if (label) label->text = number_text(value);
+  if (label) label->text = std::to_string(value);
 }
 
 void request_interstitial() {

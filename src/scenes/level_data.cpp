@@ -55,7 +55,7 @@ constexpr Range agent_angular_speed_range{0, 7200};
 constexpr Range arrow_pool_range{0, 64};
 constexpr Range effect_seconds_range{0, 10};
 
-std::string number_text(double value) {
+std::string value_text(double value) {
   std::ostringstream out;
   out.imbue(std::locale::classic());
   out << value;
@@ -75,8 +75,8 @@ double stat_of(const engine::Json& j, std::string_view key, double fallback, Ran
     return number;
   }
   engine::log(where + " " + std::string(key) + ": " + value.dump() + " is refused (it must be " +
-              (whole ? "a whole number" : "a number") + " from " + number_text(range.low) + " to " +
-              number_text(range.high) + "); " + number_text(fallback) + " is used");
+              (whole ? "a whole number" : "a number") + " from " + value_text(range.low) + " to " +
+              value_text(range.high) + "); " + value_text(fallback) + " is used");
   return fallback;
 }
 
@@ -100,9 +100,8 @@ glm::vec<N, float> sized_of(const engine::Json& j, std::string_view key,
   std::string rule;
   std::string used;
   for (int i = 0; i < N; ++i) {
-    rule +=
-        (i == 0 ? "" : ", ") + number_text(ranges[i].low) + " to " + number_text(ranges[i].high);
-    used += (i == 0 ? "" : ", ") + number_text(fallback[i]);
+    rule += (i == 0 ? "" : ", ") + value_text(ranges[i].low) + " to " + value_text(ranges[i].high);
+    used += (i == 0 ? "" : ", ") + value_text(fallback[i]);
   }
   engine::log(where + " " + std::string(key) + ": " + value.dump() + " is refused (it must be " +
               std::to_string(N) + " numbers: " + rule + "); [" + used + "] is used");
@@ -284,8 +283,8 @@ BoardSpec read_board(const engine::Json& json, const std::string& file) {
       area > max_ground_area) {
     const glm::vec2 fallback = BoardSpec{}.ground_size;
     engine::log(file + ": ground size: " + ground["size"].dump() +
-                " is refused (its area must be at most " + number_text(max_ground_area) + "); [" +
-                number_text(fallback.x) + ", " + number_text(fallback.y) + "] is used");
+                " is refused (its area must be at most " + value_text(max_ground_area) + "); [" +
+                value_text(fallback.x) + ", " + value_text(fallback.y) + "] is used");
     board.ground_size = fallback;
   }
   board.ground_color = color_of(ground["color"], board.ground_color);

@@ -56,6 +56,26 @@ void show_as_coins(engine::World& world, const BuiltUi& built, const std::string
   view->coin = coin.get_component<engine::RectTransform>();
 }
 
+// The purse and the prices read as every amount does (16,409): the game's
+// own label keeps its plain digits, undrawn, and a copy over it shows them
+// grouped.
+void show_grouped(engine::World& world, const BuiltUi& built, const std::string& name) {
+  engine::SceneObject* source = element(built, name);
+  auto* words = source != nullptr ? source->get_component<engine::UiText>() : nullptr;
+  if (words == nullptr) return;
+  auto& shown = world.create_object(name + "_shown", source);
+  shown.add_component<engine::RectTransform>()->stretch();
+  auto* copy = shown.add_component<engine::UiText>();
+  copy->font_size = words->font_size;
+  copy->color = words->color;
+  copy->bold = words->bold;
+  copy->horizontal_align = words->horizontal_align;
+  copy->vertical_align = words->vertical_align;
+  auto* view = shown.add_component<CoinLabel>();
+  view->source = words;
+  view->shown = copy;
+}
+
 }  // namespace
 
 void build_player_aids(engine::World& world, const BuiltUi& built) {
@@ -120,6 +140,9 @@ void build_player_aids(engine::World& world, const BuiltUi& built) {
 
   for (const char* name : {"txt_earning_win", "txt_earning_lose", "coin_text"}) {
     show_as_coins(world, built, name);
+  }
+  for (const char* name : {"txt_mmoney", "txt_coin_monster", "txt_coin_warrior"}) {
+    show_grouped(world, built, name);
   }
 }
 

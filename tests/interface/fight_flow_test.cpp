@@ -119,7 +119,7 @@ TEST_F(FightFlow, AClaimAtTheMiddleOfTheScalePaysFourTimesTheEarningsMoreAndStar
   EXPECT_EQ(world->scene_loads(), loads + 1);
   world->step();
   EXPECT_EQ(label_text(*world, "level_nbr_txt"), "LEVEL2");
-  EXPECT_EQ(label_text(*world, "txt_mmoney"), "1,480");
+  EXPECT_EQ(label_text(*world, "txt_mmoney"), "1480");
 }
 
 TEST_F(FightFlow, DecliningKeepsTheBalanceAndReloadsOneSecondLater) {
@@ -159,7 +159,7 @@ TEST_F(FightFlow, DecliningWhileTheClaimedVideoIsOnItsWayStillPaysTheWatchedVide
   world->step();
   EXPECT_EQ(engine::log_count("Closed rewarded from: CadreAds -> Completed True"), 1);
   EXPECT_EQ(store().getcoin(), 1480);
-  EXPECT_EQ(label_text(*world, "txt_mmoney"), "1,480");
+  EXPECT_EQ(label_text(*world, "txt_mmoney"), "1480");
 }
 
 TEST_F(FightFlow, AClaimWhoseVideoIsSkippedPaysNothingAndLeavesTheWheelFrozen) {

@@ -39,8 +39,8 @@ TEST(NumberText, WritesThousandsWithCommas) {
   for (const auto& c : cases) EXPECT_EQ(game::number_text(c.value), c.written) << c.value;
 }
 
-// The purse and both prices read as every amount does; the stored values
-// and the texts whose form the game fixes stay as they were.
+// The purse and both prices are shown as every amount is; the game's own
+// labels keep their plain digits, and the stored values stay as they were.
 TEST(NumberText, ThePurseAndThePricesAreWrittenWithIt) {
   testing_support::TempDir dir;
   auto world = testing_support::make_level_world(dir.str());
@@ -50,22 +50,27 @@ TEST(NumberText, ThePurseAndThePricesAreWrittenWithIt) {
   store.set_actual_coin_warrior(260);
   store.setLevel(1233);
   testing_support::reload_level(*world);
-  EXPECT_EQ(label_text(*world, "txt_mmoney"), "16,409");
-  EXPECT_EQ(label_text(*world, "txt_coin_monster"), "1,156");
-  EXPECT_EQ(label_text(*world, "txt_coin_warrior"), "260");
+  world->step();
+  EXPECT_EQ(label_text(*world, "txt_mmoney"), "16409");
+  EXPECT_EQ(label_text(*world, "txt_mmoney_shown"), "16,409");
+  EXPECT_EQ(label_text(*world, "txt_coin_monster_shown"), "1,156");
+  EXPECT_EQ(label_text(*world, "txt_coin_warrior_shown"), "260");
   EXPECT_EQ(label_text(*world, "level_nbr_txt"), "LEVEL1234");
 
   ASSERT_TRUE(click(*world, "btn_monster_"));
   EXPECT_EQ(store.getcoin(), 15253);
   EXPECT_EQ(store.get_actual_coin_monster(), 1284);
-  EXPECT_EQ(label_text(*world, "txt_mmoney"), "15,253");
-  EXPECT_EQ(label_text(*world, "txt_coin_monster"), "1,284");
+  world->step();
+  EXPECT_EQ(label_text(*world, "txt_mmoney"), "15253");
+  EXPECT_EQ(label_text(*world, "txt_mmoney_shown"), "15,253");
+  EXPECT_EQ(label_text(*world, "txt_coin_monster_shown"), "1,284");
 
   game::UiManager& ui = *game::UiManager::instance;
   ui.calcul_total_coin_in_level(INT_MAX);
   ui.increase_money(INT_MAX);
   EXPECT_EQ(store.getcoin(), INT_MAX);
-  EXPECT_EQ(label_text(*world, "txt_mmoney"), "2,147,483,647");
+  world->step();
+  EXPECT_EQ(label_text(*world, "txt_mmoney_shown"), "2,147,483,647");
 }
 
 }  // namespace

@@ -205,7 +205,7 @@ TEST_F(Purchase, AFullBoardOnlyVibratesAndTheMeleeCoinButtonStillSounds) {
 TEST_F(Purchase, CoinsEarnedInTheLevelDoNotBringTheCoinButtonBack) {
   ASSERT_TRUE(shown(*world, "btn_monster_ads"));
   game::UiManager::instance->increase_money(1000);
-  EXPECT_EQ(label_text(*world, "txt_mmoney"), "1,000");
+  EXPECT_EQ(label_text(*world, "txt_mmoney"), "1000");
   EXPECT_TRUE(shown(*world, "btn_monster_ads"));
   EXPECT_FALSE(shown(*world, "btn_monster_"));
   testing_support::reload_level(*world);
