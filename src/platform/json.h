@@ -151,11 +151,8 @@ class JsonWork : public std::enable_shared_from_this<JsonWork> {
 
   // Awaited in a timed routine: resumes in the frame the parse is delivered.
   //   auto parsed = co_await world().service<engine::JsonParser>().parse(text);
-  struct Wait : WaitUntil {
-    std::shared_ptr<JsonWork> work;
-    std::shared_ptr<JsonWork> await_resume() const noexcept { return work; }
-  };
-  [[nodiscard]] Wait wait();
+  using Wait = WaitDone<JsonWork>;
+  [[nodiscard]] Wait wait() { return wait_done(shared_from_this()); }
 
  private:
   friend class JsonParser;

@@ -49,11 +49,8 @@ class PictureWork : public std::enable_shared_from_this<PictureWork> {
 
   // Awaited in a timed routine: resumes in the frame the work is delivered.
   //   auto decoded = co_await pictures.decode(bytes);
-  struct Wait : WaitUntil {
-    std::shared_ptr<PictureWork> work;
-    std::shared_ptr<PictureWork> await_resume() const noexcept { return work; }
-  };
-  [[nodiscard]] Wait wait();
+  using Wait = WaitDone<PictureWork>;
+  [[nodiscard]] Wait wait() { return wait_done(shared_from_this()); }
 
  private:
   friend class Pictures;

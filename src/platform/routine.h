@@ -3,6 +3,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace engine {
@@ -73,6 +74,23 @@ struct WaitUntil {
   void await_suspend(Routine::Handle h) noexcept;
   void await_resume() const noexcept {}
 };
+
+// Waits for work that another part of the engine finishes on a later frame
+// (a web request, a decode, a parse): `co_await handle` resumes in the frame
+// the work is done and gives the handle back.
+template <class Work>
+struct WaitDone : WaitUntil {
+  std::shared_ptr<Work> work;
+  std::shared_ptr<Work> await_resume() const noexcept { return work; }
+};
+
+template <class Work>
+[[nodiscard]] WaitDone<Work> wait_done(std::shared_ptr<Work> work) {
+  WaitDone<Work> awaiter;
+  awaiter.condition = [work] { return work->done(); };
+  awaiter.work = std::move(work);
+  return awaiter;
+}
 
 inline WaitSeconds wait_seconds(float seconds) { return WaitSeconds{seconds}; }
 inline NextFrame next_frame() { return NextFrame{}; }

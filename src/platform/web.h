@@ -45,11 +45,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
 
   // Awaited in a timed routine: resumes in the frame the request finishes
   // and gives the request back.   auto request = co_await web.get(url);
-  struct Wait : WaitUntil {
-    std::shared_ptr<WebRequest> request;
-    std::shared_ptr<WebRequest> await_resume() const noexcept { return request; }
-  };
-  [[nodiscard]] Wait wait();
+  using Wait = WaitDone<WebRequest>;
+  [[nodiscard]] Wait wait() { return wait_done(shared_from_this()); }
   Wait operator co_await() { return wait(); }
 
  private:

@@ -6,14 +6,6 @@
 
 namespace engine {
 
-JsonWork::Wait JsonWork::wait() {
-  std::shared_ptr<JsonWork> self = shared_from_this();
-  Wait awaiter;
-  awaiter.condition = [self] { return self->done(); };
-  awaiter.work = std::move(self);
-  return awaiter;
-}
-
 namespace {
 
 // What the worker gets and gives back. The worker never touches the JsonWork

@@ -222,14 +222,6 @@ std::string WebRequest::describe() const {
   return "GET " + address + " " + std::to_string(status_);
 }
 
-WebRequest::Wait WebRequest::wait() {
-  std::shared_ptr<WebRequest> self = shared_from_this();
-  Wait awaiter;
-  awaiter.condition = [self] { return self->done(); };
-  awaiter.request = std::move(self);
-  return awaiter;
-}
-
 struct Web::Impl {
   CURLM* multi = nullptr;
   std::vector<std::unique_ptr<Transfer>> transfers;
