@@ -554,7 +554,8 @@ class Workers {
   }
 
   // False when too many already wait: the caller answers for it.
-  bool hand(std::unique_ptr<Connection> connection) {
+  // Refused, the connection stays with the caller, who still answers it.
+  bool hand(std::unique_ptr<Connection>& connection) {
     std::lock_guard lock(mutex_);
     if (waiting_.size() >= kMaxWaiting) return false;
     waiting_.push_back(std::move(connection));
@@ -683,10 +684,9 @@ class Acceptor {
   void hand_on(Heads::iterator it) {
     std::unique_ptr<Connection> connection = take(it);
     connection->head_done = Clock::now();
-    Connection& kept = *connection;
-    if (!workers_.hand(std::move(connection))) {
-      say("busy: a request from " + kept.address + " found every worker taken 503");
-      kept.say_status("503 Service Unavailable");
+    if (!workers_.hand(connection)) {
+      say("busy: a request from " + connection->address + " found every worker taken 503");
+      connection->say_status("503 Service Unavailable");
     }
   }
 

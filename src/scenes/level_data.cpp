@@ -100,8 +100,13 @@ glm::vec<N, float> sized_of(const engine::Json& j, std::string_view key,
   std::string rule;
   std::string used;
   for (int i = 0; i < N; ++i) {
-    rule += (i == 0 ? "" : ", ") + value_text(ranges[i].low) + " to " + value_text(ranges[i].high);
-    used += (i == 0 ? "" : ", ") + value_text(fallback[i]);
+    // Piece by piece: GCC 12 warns wrongly on "" + std::string at -O3.
+    if (i != 0) rule += ", ";
+    rule += value_text(ranges[i].low);
+    rule += " to ";
+    rule += value_text(ranges[i].high);
+    if (i != 0) used += ", ";
+    used += value_text(fallback[i]);
   }
   engine::log(where + " " + std::string(key) + ": " + value.dump() + " is refused (it must be " +
               std::to_string(N) + " numbers: " + rule + "); [" + used + "] is used");
