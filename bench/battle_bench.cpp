@@ -113,6 +113,7 @@ struct Sample {
   double simulated = 0.0;
   double wall = 0.0;
   int ended = 0;
+  double crowd_s = 0.0;  // dtCrowd::update alone, within the frames timed
 };
 
 // Plays the battle once into `sample`; with `state`, only the battle is timed.
@@ -134,6 +135,8 @@ void play(const Battle& battle, Sample& sample, benchmark::State* state) {
   game::load_level_scene(*world);
   engine::clear_log();
   game::start_fight(*world);
+  engine::Navigation& navigation = world->service<engine::Navigation>();
+  navigation.set_crowd_timing(true);
   if (state != nullptr) state->ResumeTiming();
 
   auto last = std::chrono::steady_clock::now();
@@ -148,6 +151,7 @@ void play(const Battle& battle, Sample& sample, benchmark::State* state) {
   sample.wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   sample.simulated += outcome.seconds;
   sample.ended += outcome.ended ? 1 : 0;
+  sample.crowd_s += navigation.crowd_seconds();
   if (state != nullptr) state->PauseTiming();
   world.reset();
 }
@@ -177,6 +181,10 @@ void run(benchmark::State& state, const Battle& battle) {
   state.counters["battle_s"] = sample.simulated / static_cast<double>(state.iterations());
   state.counters["units"] = battle.units;
   state.counters["ended"] = sample.ended;
+  // The game's whole frame against the crowd's step inside it.
+  double frames_s = 0.0;
+  for (const double ms : sample.frame_ms) frames_s += ms / 1000.0;
+  state.counters["frame_over_crowd"] = sample.crowd_s > 0.0 ? frames_s / sample.crowd_s : 0.0;
 }
 
 void BM_BiggestLevelAgainstFullBoard(benchmark::State& state) {

@@ -183,6 +183,12 @@ class Navigation : public Service {
   // without its wide search (the setting nav.fast_path, read at the start).
   [[nodiscard]] bool fast_path() const;
 
+  // Sums the wall-clock time of the crowd's own step while on, so a benchmark
+  // can weigh the crowd against the whole frame it runs in; off (the game's
+  // way) the frame reads no clock. Switching it on starts the sum at zero.
+  void set_crowd_timing(bool on);
+  [[nodiscard]] double crowd_seconds() const { return crowd_seconds_; }
+
  private:
   friend class NavAgent;
   friend class NavMeshSurface;
@@ -221,6 +227,8 @@ class Navigation : public Service {
   bool surfaces_dirty_ = false;
   bool no_mesh_logged_ = false;
   std::uint64_t stamp_ = 1;
+  bool crowd_timing_ = false;
+  double crowd_seconds_ = 0.0;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "platform/navigation.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -678,6 +679,11 @@ void Navigation::write_back(NavAgent& agent, float dt) {
   agent.written_position_ = object.position();
 }
 
+void Navigation::set_crowd_timing(bool on) {
+  crowd_timing_ = on;
+  crowd_seconds_ = 0.0;
+}
+
 void Navigation::on_advance(float dt) {
   ensure_mesh();
   if (!impl_->crowd) {
@@ -690,7 +696,16 @@ void Navigation::on_advance(float dt) {
     return;
   }
   for (NavAgent* agent : agents_) sync_agent(*agent);
-  if (dt > 0.0f) impl_->crowd->update(dt, nullptr);
+  if (dt > 0.0f) {
+    if (crowd_timing_) {
+      const auto began = std::chrono::steady_clock::now();
+      impl_->crowd->update(dt, nullptr);
+      crowd_seconds_ +=
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    } else {
+      impl_->crowd->update(dt, nullptr);
+    }
+  }
   ++stamp_;
   for (NavAgent* agent : agents_) {
     if (agent->crowd_index_ >= 0 && agent->enabled_) write_back(*agent, dt);

@@ -478,4 +478,31 @@ TEST(Navigation, SameInputsGiveTheSameWalk) {
   EXPECT_GT(first[0].z, -10.0f);
 }
 
+// The benchmark's measure of the crowd: nothing is summed unless asked for,
+// the sum covers the crowd's steps, switching on starts it again at zero,
+// and a timed walk goes exactly where an untimed one does.
+TEST(Navigation, CrowdTimingSumsOnlyWhenOnAndLeavesTheWalkAlone) {
+  auto walk = [](bool timed, double& seconds) {
+    World world(quiet_settings());
+    add_battlefield(world);
+    NavAgent& agent = add_agent(world, "runner", {2, 0, -15});
+    agent.set_enabled(true);
+    EXPECT_TRUE(agent.set_destination({-2, 0, 15}));
+    Navigation& navigation = world.service<Navigation>();
+    for (int frame = 0; frame < 30; ++frame) world.step();
+    navigation.set_crowd_timing(timed);
+    EXPECT_EQ(navigation.crowd_seconds(), 0.0);
+    for (int frame = 0; frame < 60; ++frame) world.step();
+    seconds = navigation.crowd_seconds();
+    return agent.object().position();
+  };
+  double untimed_seconds = -1.0;
+  double timed_seconds = 0.0;
+  const glm::vec3 untimed = walk(false, untimed_seconds);
+  const glm::vec3 timed = walk(true, timed_seconds);
+  EXPECT_EQ(untimed_seconds, 0.0);
+  EXPECT_GT(timed_seconds, 0.0);
+  EXPECT_EQ(untimed, timed);
+}
+
 }  // namespace
