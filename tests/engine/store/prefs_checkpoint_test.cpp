@@ -55,7 +55,11 @@ class Once : public engine::Component {
 
 class PrefsCheckpoint : public ::testing::Test {
  protected:
-  void SetUp() override { engine::set_log_echo(false); }
+  // The log is the process's: lines an earlier test left are not this one's.
+  void SetUp() override {
+    engine::set_log_echo(false);
+    engine::clear_log();
+  }
   void TearDown() override { engine::set_log_echo(true); }
   TempDir dir;
   engine::World world{testing_support::headless_settings(dir.str())};
