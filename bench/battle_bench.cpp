@@ -113,6 +113,7 @@ struct Sample {
   double simulated = 0.0;
   double wall = 0.0;
   int ended = 0;
+  double store = 0.0;  // wall time the frames spent in the store
 };
 
 // Plays the battle once into `sample`; with `state`, only the battle is timed.
@@ -136,6 +137,7 @@ void play(const Battle& battle, Sample& sample, benchmark::State* state) {
   game::start_fight(*world);
   if (state != nullptr) state->ResumeTiming();
 
+  world->prefs().time_frames(true);
   auto last = std::chrono::steady_clock::now();
   const auto began = last;
   const game::BattleOutcome outcome = game::run_battle(*world, battle_limit_seconds, [&] {
@@ -146,6 +148,7 @@ void play(const Battle& battle, Sample& sample, benchmark::State* state) {
     last = std::chrono::steady_clock::now();
   });
   sample.wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  sample.store += world->prefs().frame_seconds();
   sample.simulated += outcome.seconds;
   sample.ended += outcome.ended ? 1 : 0;
   if (state != nullptr) state->PauseTiming();
@@ -177,6 +180,7 @@ void run(benchmark::State& state, const Battle& battle) {
   state.counters["battle_s"] = sample.simulated / static_cast<double>(state.iterations());
   state.counters["units"] = battle.units;
   state.counters["ended"] = sample.ended;
+  state.counters["store_share"] = sample.wall > 0.0 ? sample.store / sample.wall : 0.0;
 }
 
 void BM_BiggestLevelAgainstFullBoard(benchmark::State& state) {
