@@ -22,6 +22,12 @@ constexpr int kFailureLogEvery = 600;
 // Tries asked for and not yet made, at most: a thread that fell behind while
 // the file was shut would otherwise make a long row of tries that fail alike.
 constexpr std::uint64_t kMostTriesBehind = 8;
+// The thread looks for frames handed over this often, so that a frame never
+// wakes it (a wake-up is a system call, and on a busy machine it may hand
+// the frame's core to the thread); after a second of finding none it sleeps
+// until the next frame that writes wakes it.
+constexpr auto kLookEvery = std::chrono::milliseconds(1);
+constexpr int kLooksBeforeSleep = 1000;
 
 constexpr std::string_view kKindInt = "int";
 constexpr std::string_view kKindFloat = "float";
@@ -137,6 +143,7 @@ bool PrefsCommitter::ready(std::string& why) const {
 void PrefsCommitter::hand_over(PrefsChanges&& frame, bool patient) {
   std::unique_lock lock(mutex_);
   inbox_.merge(std::move(frame));
+  if (inbox_.holds_writes()) unsaved_.store(true, std::memory_order_release);
   if (patient) {
     // Every try before it must be made for the patient one to be the last.
     patient_ = true;
@@ -146,7 +153,7 @@ void PrefsCommitter::hand_over(PrefsChanges&& frame, bool patient) {
   }
   if (thread_.joinable()) {
     lock.unlock();
-    changed_.notify_all();
+    if (patient || asleep_.load(std::memory_order_acquire)) changed_.notify_all();
     return;
   }
   while (tried_ != asked_) serve(lock);
@@ -154,25 +161,37 @@ void PrefsCommitter::hand_over(PrefsChanges&& frame, bool patient) {
 
 void PrefsCommitter::drain() {
   std::unique_lock lock(mutex_);
+  // The caller waits anyway: the thread need not wait for its next look.
+  changed_.notify_all();
   changed_.wait(lock, [this] { return tried_ == asked_; });
 }
 
-bool PrefsCommitter::unsaved() {
-  const std::lock_guard lock(mutex_);
-  return inbox_.holds_writes() || flight_unsaved_;
-}
-
 PrefsCommitter::Report PrefsCommitter::take_report() {
+  if (!has_report_.load(std::memory_order_acquire)) return {};
   const std::lock_guard lock(mutex_);
+  has_report_.store(false, std::memory_order_relaxed);
   return std::exchange(report_, Report{});
 }
 
 void PrefsCommitter::run() {
   std::unique_lock lock(mutex_);
+  const auto called = [this] { return stopping_ || tried_ != asked_; };
+  int idle_looks = 0;
   for (;;) {
-    changed_.wait(lock, [this] { return stopping_ || tried_ != asked_; });
-    if (tried_ == asked_) break;  // stopping, nothing left to try
-    serve(lock);
+    if (tried_ != asked_) {
+      serve(lock);
+      idle_looks = 0;
+      continue;
+    }
+    if (stopping_) break;
+    if (idle_looks < kLooksBeforeSleep) {
+      if (!changed_.wait_for(lock, kLookEvery, called)) ++idle_looks;
+      continue;
+    }
+    asleep_.store(true, std::memory_order_release);
+    changed_.wait(lock, called);
+    asleep_.store(false, std::memory_order_release);
+    idle_looks = 0;
   }
 }
 
@@ -181,6 +200,7 @@ void PrefsCommitter::serve(std::unique_lock<std::mutex>& lock) {
   in_flight_.merge(std::move(inbox_));
   const bool patient = std::exchange(patient_, false);
   flight_unsaved_ = in_flight_.holds_writes();
+  unsaved_.store(flight_unsaved_, std::memory_order_release);
   lock.unlock();
 
   Report report;
@@ -202,9 +222,16 @@ void PrefsCommitter::serve(std::unique_lock<std::mutex>& lock) {
   }
 
   lock.lock();
+  const bool news =
+      !report.lines.empty() || !report.gave_up.empty() || !report.checkpoint_failure.empty();
   for (auto& line : report.lines) report_.lines.push_back(std::move(line));
   if (!report.gave_up.empty()) report_.gave_up = std::move(report.gave_up);
+  if (!report.checkpoint_failure.empty()) {
+    report_.checkpoint_failure = std::move(report.checkpoint_failure);
+  }
+  if (news) has_report_.store(true, std::memory_order_release);
   flight_unsaved_ = !saved;
+  unsaved_.store(flight_unsaved_ || inbox_.holds_writes(), std::memory_order_release);
   // A commit that lands holds every frame handed over before it was taken.
   tried_ = saved ? serving : tried_ + 1;
   // Frames handed over while the tries were at their most behind asked for

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -77,7 +78,8 @@ class PrefsCommitter {
   // Waits until every try asked for has been made.
   void drain();
   // Whether frames were handed over that the file does not hold yet.
-  [[nodiscard]] bool unsaved();
+  [[nodiscard]] bool unsaved() const { return unsaved_.load(std::memory_order_acquire); }
+  // Free when there is nothing to report, as on almost every frame.
   [[nodiscard]] Report take_report();
   // Copies the log into the file for checkpoints asked for within a frame;
   // null where the store is not on a write-ahead log.
@@ -126,6 +128,11 @@ class PrefsCommitter {
   // Frames taken by the try under way, or kept by the last one that failed.
   bool flight_unsaved_ = false;
   Report report_;
+  // Read without the lock by every frame; written with it held.
+  std::atomic<bool> unsaved_{false};
+  std::atomic<bool> has_report_{false};
+  // The thread waits to be woken rather than looking every moment.
+  std::atomic<bool> asleep_{false};
   std::thread thread_;
 };
 
