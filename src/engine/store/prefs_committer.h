@@ -50,6 +50,8 @@ struct PrefsChanges {
 // every later hand-over (a frame that finds anything unsaved asks for one),
 // with the frames handed over since laid over it; commits that keep failing
 // for `retry_seconds` give up, which the store learns from take_report().
+// The thread looks for frames by itself, so a frame's hand-over makes no
+// system call.
 class PrefsCommitter {
  public:
   struct Report {
