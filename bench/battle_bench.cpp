@@ -114,6 +114,7 @@ struct Sample {
   double wall = 0.0;
   int ended = 0;
   double crowd_s = 0.0;  // dtCrowd::update alone, within the frames timed
+  double store = 0.0;    // wall time the frames spent in the store
 };
 
 // Plays the battle once into `sample`; with `state`, only the battle is timed.
@@ -139,6 +140,7 @@ void play(const Battle& battle, Sample& sample, benchmark::State* state) {
   navigation.set_crowd_timing(true);
   if (state != nullptr) state->ResumeTiming();
 
+  world->prefs().time_frames(true);
   auto last = std::chrono::steady_clock::now();
   const auto began = last;
   const game::BattleOutcome outcome = game::run_battle(*world, battle_limit_seconds, [&] {
@@ -149,6 +151,7 @@ void play(const Battle& battle, Sample& sample, benchmark::State* state) {
     last = std::chrono::steady_clock::now();
   });
   sample.wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  sample.store += world->prefs().frame_seconds();
   sample.simulated += outcome.seconds;
   sample.ended += outcome.ended ? 1 : 0;
   sample.crowd_s += navigation.crowd_seconds();
@@ -185,6 +188,7 @@ void run(benchmark::State& state, const Battle& battle) {
   double frames_s = 0.0;
   for (const double ms : sample.frame_ms) frames_s += ms / 1000.0;
   state.counters["frame_over_crowd"] = sample.crowd_s > 0.0 ? frames_s / sample.crowd_s : 0.0;
+  state.counters["store_share"] = sample.wall > 0.0 ? sample.store / sample.wall : 0.0;
 }
 
 void BM_BiggestLevelAgainstFullBoard(benchmark::State& state) {

@@ -58,6 +58,8 @@ class StoreBoardSave {
   void save(int value) {
     for (const auto& key : keys_) prefs_->set_int(key, value);
     world_->step();
+    // The commit itself, which the store's writer makes off the frame.
+    prefs_->wait_for_writes();
   }
 
  private:

@@ -8,9 +8,11 @@
 namespace engine {
 
 // The preference store: integers, floats and strings by key. A missing
-// integer reads 0 and a missing string "". Writes are kept and committed at
-// the end of the frame as one transaction (and on quit), so a killed game
-// leaves exactly the state after some whole frame.
+// integer reads 0 and a missing string "". Reads see every write at once.
+// The end of the frame hands what the frame wrote, as one transaction, to
+// the store's writer, which commits frames in order without the frame
+// waiting for it (quit waits for them all), so a killed game leaves exactly
+// the state after some whole frame.
 class Preferences : public Service {
  public:
   explicit Preferences(World& world) : Service(world) {}
@@ -26,7 +28,9 @@ class Preferences : public Service {
   [[nodiscard]] virtual bool has_key(const std::string& key) = 0;
   virtual void delete_key(const std::string& key) = 0;
   virtual void delete_all() = 0;
-  // Commits what was written so far now, instead of at the end of the frame.
+  // Commits what was written so far now, instead of at the end of the frame:
+  // between frames it returns once the commit was tried; within a frame it
+  // only hands the writes over.
   virtual void save() = 0;
   // Why the saved game could not be opened when the store started (naming
   // the file), or empty. Such a store never writes: the game must stop
@@ -44,6 +48,14 @@ class Preferences : public Service {
   virtual void checkpoint() { save(); }
   // Waits for the checkpoints still being made in the background.
   virtual void wait_for_checkpoints() {}
+  // Waits until every frame handed over has been tried: committed, or kept
+  // for the next try after a failure (which save_failure() then tells).
+  virtual void wait_for_writes() {}
+  // For benchmarks: adds up, from the moment it is switched on, the time the
+  // frames spend in the store (its end of frame, and saves and checkpoints
+  // asked for within a frame). Off, it costs one test of a flag.
+  virtual void time_frames(bool on) { (void)on; }
+  [[nodiscard]] virtual double frame_seconds() const { return 0.0; }
 };
 
 // The store of a world: SQLite in `prefs.db` of the data folder.

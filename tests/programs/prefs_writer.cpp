@@ -130,6 +130,8 @@ int main(int argc, char** argv) {
     if (step % checkpoint_every == 0) prefs.checkpoint();
     world.step();
     if (step == 0) {
+      // Ready once the first frame is in the file, not only handed over.
+      prefs.wait_for_writes();
       std::puts("ready");
       std::fflush(stdout);
     }

@@ -50,7 +50,9 @@ void PrefsCheckpointer::wait() {
 }
 
 std::string PrefsCheckpointer::take_failure() {
+  if (!failed_.load(std::memory_order_acquire)) return {};
   const std::lock_guard lock(mutex_);
+  failed_.store(false, std::memory_order_relaxed);
   return std::exchange(failure_, std::string());
 }
 
@@ -102,6 +104,7 @@ void PrefsCheckpointer::copy_log() {
   if (failure.empty()) return;
   const std::lock_guard lock(mutex_);
   failure_ = failure;
+  failed_.store(true, std::memory_order_release);
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -45,6 +46,8 @@ class PrefsCheckpointer {
   std::uint64_t made_ = 0;   // copies finished
   bool stopping_ = false;
   std::string failure_;
+  // Whether failure_ holds anything: read without the lock every frame.
+  std::atomic<bool> failed_{false};
   std::thread thread_;
 };
 

@@ -17,7 +17,6 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "platform/log.h"
@@ -29,13 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Commits run at the end of a frame: waiting long for another program holding
-// the file would stall the game, and a failed commit is retried next frame.
-constexpr int kFrameBusyMs = 10;
 // Opening and quitting may wait a moment for the file.
 constexpr int kPatientBusyMs = 1000;
-// While commits keep failing, a reminder line about every ten seconds of frames.
-constexpr int kFailureLogEvery = 600;
 // A save that cannot be opened at start is tried again for a few seconds: a
 // backup program's lock, a disk being freed or a folder being remounted.
 constexpr double kDefaultOpenRetrySeconds = 5.0;
@@ -50,18 +44,7 @@ bool is_damage(int code) {
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
 }
 
-std::string describe(sqlite3* db, int code) {
-  // SQLite calls a full disk "database or disk is full", or, when growing
-  // its shared memory fails, an I/O error; the player needs to hear which.
-  const int primary = code & 0xff;
-  const int system_error = db != nullptr ? sqlite3_system_errno(db) : 0;
-  if (primary == SQLITE_FULL || (primary == SQLITE_IOERR && system_error == ENOSPC)) {
-    return "disk full";
-  }
-  if (primary == SQLITE_IOERR && system_error == EDQUOT) return "disk quota full";
-  if (db != nullptr && sqlite3_errcode(db) == code) return sqlite3_errmsg(db);
-  return sqlite3_errstr(code);
-}
+std::string describe(sqlite3* db, int code) { return describe_sqlite_error(db, code); }
 
 // Makes a rename or a new file in `dir` last through a power cut.
 void sync_folder(const std::string& dir) {
@@ -69,15 +52,6 @@ void sync_folder(const std::string& dir) {
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
-}
-
-// Whether the folder's file system has no room left for an ordinary user:
-// SQLite reports some writes that fail for want of room as I/O errors and
-// does not always keep the system's error for them.
-bool folder_is_full(const std::string& dir) {
-  struct statvfs space {};
-  if (::statvfs(dir.empty() ? "." : dir.c_str(), &space) != 0) return false;
-  return space.f_bavail == 0;
 }
 
 bool is_link(const std::string& path) {
@@ -113,11 +87,6 @@ std::string column_string(sqlite3_stmt* statement, int column) {
   return {reinterpret_cast<const char*>(text), static_cast<std::size_t>(bytes)};
 }
 
-int bind_string(sqlite3_stmt* statement, int index, const std::string& text) {
-  return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC,
-                             SQLITE_UTF8);
-}
-
 std::string utc_stamp() {
   const std::time_t now = std::time(nullptr);
   std::tm parts{};
@@ -139,10 +108,6 @@ bool same_value(const std::variant<int, float, std::string, std::monostate>& a,
 }
 
 }  // namespace
-
-void SqlitePreferences::StatementDeleter::operator()(sqlite3_stmt* statement) const {
-  sqlite3_finalize(statement);
-}
 
 SqlitePreferences::SqlitePreferences(World& world, std::string data_dir)
     : Preferences(world), dir_(std::move(data_dir)) {
@@ -171,9 +136,8 @@ SqlitePreferences::SqlitePreferences(World& world, std::string data_dir)
 }
 
 SqlitePreferences::~SqlitePreferences() {
-  if (has_unsaved_writes() && db_ != nullptr) {
-    sqlite3_busy_timeout(db_, kPatientBusyMs);
-    commit();
+  if (has_unsaved_writes()) {
+    hand_over(true, true);
     if (has_unsaved_writes()) {
       log("the preference store closed with changes it could not save to " + path_);
     }
@@ -218,13 +182,13 @@ bool SqlitePreferences::has_key(const std::string& key) { return values_.contain
 void SqlitePreferences::delete_key(const std::string& key) {
   if (!values_.contains(key)) return;
   values_.erase(key);
-  pending_[key] = std::nullopt;
+  queue_.writes[key] = std::nullopt;
 }
 
 void SqlitePreferences::delete_all() {
   values_.clear();
-  pending_.clear();
-  wipe_pending_ = true;
+  queue_.writes.clear();
+  queue_.wipe = true;
 }
 
 void SqlitePreferences::queue(const std::string& key, Value value) {
@@ -233,45 +197,113 @@ void SqlitePreferences::queue(const std::string& key, Value value) {
   const auto found = values_.find(key);
   if (found != values_.end() && same_value(found->second, value)) return;
   values_[key] = value;
-  pending_[key] = std::move(value);
+  queue_.writes[key] = std::move(value);
 }
 
 // --- commits ----------------------------------------------------------------
 
-void SqlitePreferences::save() { commit(); }
+namespace {
+
+// Adds the time from its making to its end to `total` when `on`.
+class FrameTimer {
+ public:
+  FrameTimer(bool on, std::chrono::steady_clock::duration& total) : total_(on ? &total : nullptr) {
+    if (total_ != nullptr) began_ = std::chrono::steady_clock::now();
+  }
+  FrameTimer(const FrameTimer&) = delete;
+  FrameTimer& operator=(const FrameTimer&) = delete;
+  ~FrameTimer() {
+    if (total_ != nullptr) *total_ += std::chrono::steady_clock::now() - began_;
+  }
+
+ private:
+  std::chrono::steady_clock::duration* total_;
+  std::chrono::steady_clock::time_point began_{};
+};
+
+}  // namespace
+
+void SqlitePreferences::time_frames(bool on) {
+  timing_ = on;
+  frame_time_ = {};
+}
+
+double SqlitePreferences::frame_seconds() const {
+  return std::chrono::duration<double>(frame_time_).count();
+}
+
+bool SqlitePreferences::has_unsaved_writes() const {
+  return queue_.holds_writes() || (writer_ && writer_->unsaved());
+}
+
+void SqlitePreferences::save() {
+  const bool in_frame = world().in_frame();
+  const FrameTimer timer(timing_ && in_frame, frame_time_);
+  hand_over(!in_frame);
+}
 
 void SqlitePreferences::on_end_of_frame() {
-  commit();
-  if (checkpoint_due_) write_checkpoint();
-  if (checkpointer_) log_checkpoint_failure(checkpointer_->take_failure());
+  const FrameTimer timer(timing_, frame_time_);
+  if (!writer_) return;
+  // Only the frame's end hands a checkpoint over, so that it follows the
+  // whole frame's commit.
+  queue_.checkpoint = queue_.checkpoint || std::exchange(checkpoint_due_, false);
+  // A frame that wrote nothing still asks for a try while anything is unsaved.
+  if (!queue_.empty() || writer_->unsaved()) writer_->hand_over(std::exchange(queue_, {}));
+  take_report();
+  if (PrefsCheckpointer* copier = writer_->checkpointer()) {
+    log_checkpoint_failure(copier->take_failure());
+  }
 }
 
 void SqlitePreferences::checkpoint() {
-  checkpoint_due_ = true;
-  if (world().in_frame()) return;
-  commit();
-  write_checkpoint();
+  if (world().in_frame()) {
+    checkpoint_due_ = true;
+    return;
+  }
+  if (!writer_) return;
+  checkpoint_due_ = false;
+  queue_.full_checkpoint = true;
+  hand_over(true);
+  if (PrefsCheckpointer* copier = writer_->checkpointer()) {
+    log_checkpoint_failure(copier->take_failure());
+  }
+}
+
+void SqlitePreferences::wait_for_writes() {
+  if (!writer_) return;
+  writer_->drain();
+  take_report();
 }
 
 void SqlitePreferences::wait_for_checkpoints() {
-  if (!checkpointer_) return;
-  checkpointer_->wait();
-  log_checkpoint_failure(checkpointer_->take_failure());
+  if (!writer_) return;
+  // The copies are asked for by the commits still under way.
+  wait_for_writes();
+  if (PrefsCheckpointer* copier = writer_->checkpointer()) {
+    copier->wait();
+    log_checkpoint_failure(copier->take_failure());
+  }
 }
 
-void SqlitePreferences::write_checkpoint() {
-  // Only what is committed is copied; unsaved writes wait for their frame.
-  if (db_ == nullptr || has_unsaved_writes()) return;
-  checkpoint_due_ = false;
-  if (checkpointer_ && world().in_frame()) {
-    checkpointer_->request();
-    return;
+void SqlitePreferences::hand_over(bool wait, bool patient) {
+  // A store that never opened writes nothing: the file may hold a save that
+  // its values in memory know nothing of.
+  if (!writer_) return;
+  if (!queue_.empty() || writer_->unsaved()) {
+    writer_->hand_over(std::exchange(queue_, {}), patient);
   }
-  // Between frames (a quit): at once, after any copy still under way.
-  wait_for_checkpoints();
-  const int code =
-      sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
-  if (code != SQLITE_OK && code != SQLITE_BUSY) log_checkpoint_failure(describe(db_, code));
+  if (wait) writer_->drain();
+  take_report();
+}
+
+void SqlitePreferences::take_report() {
+  PrefsCommitter::Report report = writer_->take_report();
+  for (const auto& line : report.lines) log(line);
+  log_checkpoint_failure(report.checkpoint_failure);
+  if (report.gave_up.empty() || !save_failure_.empty()) return;
+  save_failure_ = std::move(report.gave_up);
+  world().request_quit();
 }
 
 void SqlitePreferences::log_checkpoint_failure(const std::string& why) {
@@ -280,102 +312,7 @@ void SqlitePreferences::log_checkpoint_failure(const std::string& why) {
       "); what it saved stays in the log");
 }
 
-void SqlitePreferences::on_shutdown() {
-  if (db_ != nullptr) sqlite3_busy_timeout(db_, kPatientBusyMs);
-  commit();
-  if (db_ != nullptr) sqlite3_busy_timeout(db_, kFrameBusyMs);
-}
-
-void SqlitePreferences::commit() {
-  // A store that never opened writes nothing: the file may hold a save that
-  // its values in memory know nothing of.
-  if (db_ == nullptr || !has_unsaved_writes()) return;
-  std::string why;
-  if (!write_queue(why)) {
-    note_failure(why);
-    return;
-  }
-  pending_.clear();
-  wipe_pending_ = false;
-  note_recovery();
-}
-
-bool SqlitePreferences::write_queue(std::string& why) {
-  int code = sqlite3_step(begin_.get());
-  sqlite3_reset(begin_.get());
-  if (code != SQLITE_DONE) {
-    why = describe(db_, code);
-    return false;
-  }
-  auto run = [&](sqlite3_stmt* statement) {
-    code = sqlite3_step(statement);
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
-    return code == SQLITE_DONE;
-  };
-  bool written = !wipe_pending_ || run(clear_.get());
-  for (auto entry = pending_.begin(); written && entry != pending_.end(); ++entry) {
-    const auto& [key, value] = *entry;
-    if (!value) {
-      bind_string(remove_.get(), 1, key);
-      written = run(remove_.get());
-      continue;
-    }
-    sqlite3_stmt* upsert = upsert_.get();
-    bind_string(upsert, 1, key);
-    if (const auto* number = std::get_if<int>(&*value)) {
-      sqlite3_bind_text(upsert, 2, kKindInt.data(), static_cast<int>(kKindInt.size()),
-                        SQLITE_STATIC);
-      sqlite3_bind_int(upsert, 3, *number);
-    } else if (const auto* real = std::get_if<float>(&*value)) {
-      sqlite3_bind_text(upsert, 2, kKindFloat.data(), static_cast<int>(kKindFloat.size()),
-                        SQLITE_STATIC);
-      // SQLite keeps NaN as NULL; a float row holding NULL reads back as NaN.
-      sqlite3_bind_double(upsert, 3, static_cast<double>(*real));
-    } else {
-      sqlite3_bind_text(upsert, 2, kKindString.data(), static_cast<int>(kKindString.size()),
-                        SQLITE_STATIC);
-      bind_string(upsert, 3, std::get<std::string>(*value));
-    }
-    written = run(upsert);
-  }
-  if (written) written = run(commit_.get());
-  if (!written) {
-    why = (code & 0xff) == SQLITE_IOERR && folder_is_full(dir_) ? "disk full" : describe(db_, code);
-    if (sqlite3_get_autocommit(db_) == 0) run(rollback_.get());
-    return false;
-  }
-  return true;
-}
-
-void SqlitePreferences::note_failure(const std::string& why) {
-  const auto now = std::chrono::steady_clock::now();
-  ++failed_attempts_;
-  if (failed_attempts_ == 1) {
-    first_failure_ = now;
-    log("the preference store could not save to " + path_ + " (" + why +
-        "); it keeps the values in memory and tries again next frame");
-  } else if (failed_attempts_ % kFailureLogEvery == 0) {
-    log("the preference store still could not save after " + std::to_string(failed_attempts_) +
-        " tries (" + why + ")");
-  }
-  if (!save_failure_.empty() ||
-      now - first_failure_ < std::chrono::duration<double>(retry_seconds_)) {
-    return;
-  }
-  save_failure_ = path_ + ": " + why;
-  log("the preference store gave up saving to " + save_failure_ + " after " +
-      std::to_string(failed_attempts_) +
-      " tries; the game stops, and what it saved before the first failed try is kept");
-  world().request_quit();
-}
-
-void SqlitePreferences::note_recovery() {
-  if (failed_attempts_ == 0) return;
-  log("the preference store saved again after " + std::to_string(failed_attempts_) +
-      " failed tries");
-  failed_attempts_ = 0;
-}
+void SqlitePreferences::on_shutdown() { hand_over(true, true); }
 
 // --- opening ------------------------------------------------------------------
 
@@ -696,15 +633,16 @@ SqlitePreferences::OpenResult SqlitePreferences::start_writing(std::string& why,
     code = run_fixed(db_, "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value)");
     if (code != SQLITE_OK) return failed(code, why);
   }
-  if (!prepare_statements(why, code)) {
-    close_database();
-    return OpenResult::unavailable;
-  }
-  sqlite3_busy_timeout(db_, kFrameBusyMs);
+  std::unique_ptr<PrefsCheckpointer> copier;
   if (wal) {
-    checkpointer_ = std::make_unique<PrefsCheckpointer>(path_);
-    if (!checkpointer_->running()) checkpointer_.reset();
+    copier = std::make_unique<PrefsCheckpointer>(path_);
+    if (!copier->running()) copier.reset();
   }
+  // From here on only the writer uses the connection.
+  auto writer = std::make_unique<PrefsCommitter>(std::exchange(db_, nullptr), path_, dir_,
+                                                 retry_seconds_, std::move(copier));
+  if (!writer->ready(why)) return OpenResult::unavailable;
+  writer_ = std::move(writer);
   return OpenResult::opened;
 }
 
@@ -715,7 +653,7 @@ bool SqlitePreferences::load_rows(Values& loaded, int& skipped, std::string& why
     why = describe(db_, code);
     return false;
   }
-  const Statement select(raw);
+  const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> select(raw, sqlite3_finalize);
   while ((code = sqlite3_step(raw)) == SQLITE_ROW) {
     if (sqlite3_column_type(raw, 0) == SQLITE_NULL) {
       ++skipped;
@@ -751,29 +689,6 @@ bool SqlitePreferences::load_rows(Values& loaded, int& skipped, std::string& why
   return true;
 }
 
-bool SqlitePreferences::prepare_statements(std::string& why, int& code) {
-  const std::pair<Statement*, const char*> statements[] = {
-      {&begin_, "BEGIN IMMEDIATE"},
-      {&commit_, "COMMIT"},
-      {&rollback_, "ROLLBACK"},
-      {&upsert_,
-       "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
-       "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value"},
-      {&remove_, "DELETE FROM prefs WHERE key = ?1"},
-      {&clear_, "DELETE FROM prefs"},
-  };
-  for (const auto& [slot, sql] : statements) {
-    sqlite3_stmt* raw = nullptr;
-    code = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
-    if (code != SQLITE_OK) {
-      why = describe(db_, code);
-      return false;
-    }
-    slot->reset(raw);
-  }
-  return true;
-}
-
 bool SqlitePreferences::move_aside(std::string& aside, std::string& why) {
   close_database();
   const std::string base = path_ + ".damaged-" + utc_stamp();
@@ -803,14 +718,7 @@ bool SqlitePreferences::move_aside(std::string& aside, std::string& why) {
 }
 
 void SqlitePreferences::close_database() {
-  // The copier's connection goes first: the file may be moved aside next.
-  checkpointer_.reset();
-  begin_.reset();
-  commit_.reset();
-  rollback_.reset();
-  upsert_.reset();
-  remove_.reset();
-  clear_.reset();
+  writer_.reset();
   if (db_ != nullptr) {
     sqlite3_close(db_);
     db_ = nullptr;

@@ -1,18 +1,15 @@
 #pragma once
 
 #include <chrono>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <variant>
 
-#include "engine/store/prefs_checkpointer.h"
+#include "engine/store/prefs_committer.h"
 #include "platform/prefs.h"
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace engine {
 
@@ -21,16 +18,20 @@ namespace engine {
 // 'int', 'float' or 'string'.
 //
 // Every value is held in memory (loaded when the store opens), so reads never
-// touch the disk. Writes change that copy and are queued; the queue is
-// committed as one transaction at the end of every frame that wrote, on quit,
-// and at once by save(). A commit that fails (another program holding the
-// file, a full disk, an I/O error) keeps the queue and is tried again on
-// every later frame, which never waits for it, while the game goes on with
-// the values in memory. If the commits still fail `prefs.open_retry_seconds`
-// after the first failure, the store gives up: save_failure() says why and
-// the world is asked to quit, with everything committed before the first
-// failure in the file. A commit that succeeds within that time saves the
-// whole queue, so the moments of failure cost nothing.
+// touch the disk and see every write at once. Writes change that copy and
+// are queued; the end of every frame that wrote hands its queue, as one
+// transaction's worth, to the store's writer (PrefsCommitter), which commits
+// the frames in order on a thread and a connection of its own: no frame
+// waits for SQLite. save() hands the queue over at once (and, between
+// frames, waits for it to be committed); quitting waits for every frame
+// handed over. A commit that fails (another program holding the file, a
+// full disk, an I/O error) keeps its frames and is tried again once for
+// every later frame, while the game goes on with the values in memory. If
+// the commits still fail `prefs.open_retry_seconds` after the first failure,
+// the store gives up: the next frame's end learns it, save_failure() says
+// why and the world is asked to quit, with everything committed before the
+// first failure in the file. A commit that succeeds within that time saves
+// every frame held, so the moments of failure cost nothing.
 //
 // A key reads only as the kind it was last written with: get_int of a key
 // holding a string or a float gives the fallback, and so on for each kind.
@@ -82,23 +83,23 @@ class SqlitePreferences final : public Preferences {
   [[nodiscard]] std::string save_failure() const override { return save_failure_; }
   void checkpoint() override;
   void wait_for_checkpoints() override;
+  void wait_for_writes() override;
+
+  void time_frames(bool on) override;
+  [[nodiscard]] double frame_seconds() const override;
 
   void on_end_of_frame() override;
   void on_shutdown() override;
 
   [[nodiscard]] const std::string& file_path() const { return path_; }
-  // Whether writes are queued that the file does not hold yet.
-  [[nodiscard]] bool has_unsaved_writes() const { return wipe_pending_ || !pending_.empty(); }
+  // Whether writes are queued or handed over that the file does not hold yet.
+  [[nodiscard]] bool has_unsaved_writes() const;
 
  private:
   // std::monostate: a row the file holds whose value cannot be read. The key
   // is there (has_key, delete_key) but reads as the fallback of every kind.
-  using Value = std::variant<int, float, std::string, std::monostate>;
+  using Value = PrefsChanges::Value;
   using Values = std::unordered_map<std::string, Value>;
-  struct StatementDeleter {
-    void operator()(sqlite3_stmt* statement) const;
-  };
-  using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
   // in_use: another copy of the game holds the data folder; refused: the
   // save is not a plain file of the folder. Neither is tried again.
   enum class OpenResult { opened, damaged, unavailable, in_use, refused };
@@ -122,44 +123,34 @@ class SqlitePreferences final : public Preferences {
   OpenResult take_folder_lock(std::string& why);
   OpenResult check_integrity(std::string& why);
   bool load_rows(Values& loaded, int& skipped, std::string& why, int& code);
-  bool prepare_statements(std::string& why, int& code);
   bool move_aside(std::string& aside, std::string& why);
   void close_database();
 
   void queue(const std::string& key, Value value);
-  void commit();
-  void write_checkpoint();
+  // Hands the queue over (with a checkpoint due, if any): `wait`, until it is
+  // tried; `patient`, the try may wait a while for the file.
+  void hand_over(bool wait, bool patient = false);
+  // Logs what the writer reported, and gives up with it.
+  void take_report();
   void log_checkpoint_failure(const std::string& why);
-  bool write_queue(std::string& why);
-  void note_failure(const std::string& why);
-  void note_recovery();
 
   std::string dir_;
   std::string path_;
   std::string failure_;
   std::string save_failure_;
   int lock_fd_ = -1;
+  // The connection while the store opens; the writer takes it then.
   sqlite3* db_ = nullptr;
-  Statement begin_;
-  Statement commit_;
-  Statement rollback_;
-  Statement upsert_;
-  Statement remove_;
-  Statement clear_;
+  std::unique_ptr<PrefsCommitter> writer_;
 
   Values values_;
-  // Queued writes in key order; an empty optional deletes the key.
-  std::map<std::string, std::optional<Value>> pending_;
-  // delete_all() since the last commit: the file is emptied before the queue.
-  bool wipe_pending_ = false;
+  // This frame's writes, not handed over yet.
+  PrefsChanges queue_;
   bool checkpoint_due_ = false;
-  // Copies the log into the file for checkpoints asked for within a frame;
-  // none where the store is not on a write-ahead log.
-  std::unique_ptr<PrefsCheckpointer> checkpointer_;
-  int failed_attempts_ = 0;
   // How long commits may keep failing before the store gives up.
   double retry_seconds_ = 0.0;
-  std::chrono::steady_clock::time_point first_failure_{};
+  bool timing_ = false;
+  std::chrono::steady_clock::duration frame_time_{};
 };
 
 }  // namespace engine

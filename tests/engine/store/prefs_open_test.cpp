@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -31,6 +32,15 @@ struct FaultPlan {
 FaultPlan plan;
 
 bool faulting(Fault fault) { return plan.fault == fault && Clock::now() < plan.until; }
+
+// Calls that write or lock the store's files made on the watched thread (the
+// one stepping the frames) while watching.
+std::atomic<bool> watching{false};
+std::thread::id watched_thread;
+std::atomic<int> calls_on_watched_thread{0};
+void note_call() {
+  if (watching.load() && std::this_thread::get_id() == watched_thread) ++calls_on_watched_thread;
+}
 
 struct FaultFile {
   sqlite3_file base;
@@ -92,6 +102,7 @@ void install_fault_layer() {
     return real_of(f)->pMethods->xRead(real_of(f), data, amount, offset);
   };
   fault_methods.xWrite = [](sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
+    note_call();
     if (faulting(Fault::disk_full)) return SQLITE_FULL;
     return real_of(f)->pMethods->xWrite(real_of(f), data, amount, offset);
   };
@@ -99,12 +110,14 @@ void install_fault_layer() {
     return real_of(f)->pMethods->xTruncate(real_of(f), size);
   };
   fault_methods.xSync = [](sqlite3_file* f, int flags) {
+    note_call();
     return real_of(f)->pMethods->xSync(real_of(f), flags);
   };
   fault_methods.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) {
     return real_of(f)->pMethods->xFileSize(real_of(f), size);
   };
   fault_methods.xLock = [](sqlite3_file* f, int level) {
+    note_call();
     return real_of(f)->pMethods->xLock(real_of(f), level);
   };
   fault_methods.xUnlock = [](sqlite3_file* f, int level) {
@@ -130,6 +143,7 @@ void install_fault_layer() {
     return real_of(f)->pMethods->xShmMap(real_of(f), page, size, extend, out);
   };
   fault_methods.xShmLock = [](sqlite3_file* f, int offset, int n, int flags) {
+    note_call();
     return real_of(f)->pMethods->xShmLock(real_of(f), offset, n, flags);
   };
   fault_methods.xShmBarrier = [](sqlite3_file* f) {
@@ -377,10 +391,12 @@ TEST_F(PrefsSaveFailureTest, SavesThatKeepFailingStopTheGameAndLoseNothingBefore
       ASSERT_EQ(prefs.open_failure(), "");
       prefs.set_int("coin", 100);
       world.step();
+      prefs.wait_for_writes();
       start_fault(c);
       prefs.set_int("coin", 200);
       prefs.set_int("level_general", 212);
       world.step();
+      prefs.wait_for_writes();
       const std::string failure = prefs.save_failure();
       EXPECT_NE(failure.find(file.string() + ": " + c.reason), std::string::npos) << failure;
       EXPECT_TRUE(world.quit_requested());
@@ -411,12 +427,14 @@ TEST_F(PrefsSaveFailureTest, SavesThatWorkAgainInTimeSaveEveryFrameHeld) {
         prefs.set_int("monster_type" + std::to_string(frame), 1);
         world.step();
       }
+      prefs.wait_for_writes();
       EXPECT_EQ(prefs.save_failure(), "");
       EXPECT_FALSE(world.quit_requested());
       EXPECT_EQ(stored_int(file, "monster_type0"), 9);
       end_fault();
       prefs.set_int("coin", 7);
       world.step();
+      prefs.wait_for_writes();
       EXPECT_EQ(stored_int(file, "coin"), 7);
       for (int frame = 0; frame < 5; ++frame) {
         EXPECT_EQ(stored_int(file, ("monster_type" + std::to_string(frame)).c_str()), 1) << frame;
@@ -427,6 +445,40 @@ TEST_F(PrefsSaveFailureTest, SavesThatWorkAgainInTimeSaveEveryFrameHeld) {
                 lines.end());
     }
     write_long_game(dir);
+  }
+}
+
+// While another program holds the write lock, the frames go on stepping
+// without touching the file: the writer's thread makes (and retries) the
+// commits, reads see every new value at once, and the frames land in the
+// file, the last one whole, once the lock is let go.
+TEST_F(PrefsSaveFailureTest, FramesNeverWaitForTheirCommits) {
+  const fs::path file = dir.path() / "prefs.db";
+  engine::World world(settings_with_retry(dir, 600.0));
+  engine::Preferences& prefs = world.prefs();
+  ASSERT_EQ(prefs.open_failure(), "");
+  auto holder = std::make_unique<WriteLockHolder>(file);
+  watched_thread = std::this_thread::get_id();
+  calls_on_watched_thread = 0;
+  watching = true;
+  for (int frame = 1; frame <= 30; ++frame) {
+    prefs.set_int("coin", frame);
+    prefs.set_int("monster_type" + std::to_string(frame % 15), frame);
+    if (frame == 10) prefs.checkpoint();  // a level's end within the frame
+    world.step();
+    EXPECT_EQ(prefs.get_int("coin"), frame);
+  }
+  watching = false;
+  EXPECT_EQ(calls_on_watched_thread.load(), 0) << "a frame wrote or locked the file itself";
+  prefs.wait_for_writes();
+  EXPECT_EQ(stored_int(file, "coin"), 49988788) << "the lock let a commit through";
+  EXPECT_EQ(prefs.save_failure(), "");
+  holder.reset();
+  world.step();
+  prefs.wait_for_writes();
+  EXPECT_EQ(stored_int(file, "coin"), 30);
+  for (int frame = 16; frame <= 30; ++frame) {
+    EXPECT_EQ(stored_int(file, ("monster_type" + std::to_string(frame % 15)).c_str()), frame);
   }
 }
 

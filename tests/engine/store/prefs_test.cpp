@@ -218,6 +218,7 @@ TEST_F(PrefsTest, WritesReachTheFileAtTheEndOfTheFrameOrOnSave) {
     RawFile raw(file());
     EXPECT_EQ(raw.row("coin"), std::nullopt);
     world->step();
+    prefs->wait_for_writes();
     EXPECT_EQ(raw.row("coin"), "int:10");
 
     prefs->set_int("coin", 11);
@@ -238,6 +239,7 @@ TEST_F(PrefsTest, DeletesTakeEffectAtOnceAndReachTheFileAtTheEndOfTheFrame) {
   prefs->set_int("b", 2);
   prefs->set_string("c", "three");
   world->step();
+  prefs->wait_for_writes();
 
   prefs->delete_key("a");
   prefs->delete_key("never_written");
@@ -247,6 +249,7 @@ TEST_F(PrefsTest, DeletesTakeEffectAtOnceAndReachTheFileAtTheEndOfTheFrame) {
     RawFile raw(file());
     EXPECT_EQ(raw.row("a"), "int:1");
     world->step();
+    prefs->wait_for_writes();
     EXPECT_EQ(raw.row("a"), std::nullopt);
     EXPECT_EQ(raw.row("b"), "int:2");
   }
@@ -276,6 +279,7 @@ TEST_F(PrefsTest, MissingDataFolderIsCreatedWithItsParents) {
   open(nested.string());
   prefs->set_int("coin", 1);
   world->step();
+  prefs->wait_for_writes();
   EXPECT_EQ(RawFile(nested / "prefs.db").row("coin"), "int:1");
 }
 
@@ -303,11 +307,13 @@ TEST_F(PrefsTest, RowsThatHoldNoValidValueAreSkippedAndKept) {
   EXPECT_EQ(log_lines_containing("skipped 4 entries"), 1);
   prefs->set_int("too_big", 1);
   world->step();
+  prefs->wait_for_writes();
   RawFile raw(file());
   EXPECT_EQ(raw.row("too_big"), "int:1");
   EXPECT_EQ(raw.row("unknown_kind"), "bool:1");
   prefs->delete_key("text_as_int");
   world->step();
+  prefs->wait_for_writes();
   EXPECT_FALSE(prefs->has_key("text_as_int"));
   EXPECT_EQ(raw.row("text_as_int"), std::nullopt) << "deleted from the file too";
 }
@@ -317,6 +323,7 @@ TEST_F(PrefsTest, RowsThatHoldNoValidValueAreSkippedAndKept) {
 TEST_F(PrefsTest, FailedCommitIsLoggedOnceKeptAndRetriedUntilItLands) {
   prefs->set_int("coin", 1);
   world->step();
+  prefs->wait_for_writes();
   engine::clear_log();
   {
     RawFile blocker(file());
@@ -338,6 +345,7 @@ TEST_F(PrefsTest, FailedCommitIsLoggedOnceKeptAndRetriedUntilItLands) {
     blocker.exec("ROLLBACK");
   }
   world->step();
+  prefs->wait_for_writes();
   EXPECT_EQ(log_lines_containing("saved again after 5 failed tries"), 1);
   {
     RawFile raw(file());
