@@ -100,8 +100,12 @@ glm::vec<N, float> sized_of(const engine::Json& j, std::string_view key,
   std::string rule;
   std::string used;
   for (int i = 0; i < N; ++i) {
-    rule += (i == 0 ? "" : ", ") + value_text(ranges[i].low) + " to " + value_text(ranges[i].high);
-    used += (i == 0 ? "" : ", ") + value_text(fallback[i]);
+    if (i > 0) {
+      rule += ", ";
+      used += ", ";
+    }
+    rule += value_text(ranges[i].low) + " to " + value_text(ranges[i].high);
+    used += value_text(fallback[i]);
   }
   engine::log(where + " " + std::string(key) + ": " + value.dump() + " is refused (it must be " +
               std::to_string(N) + " numbers: " + rule + "); [" + used + "] is used");
