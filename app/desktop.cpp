@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -102,7 +103,8 @@ std::optional<engine::Key> key_of(SDL_Keycode code) {
 // presenting (where the GPU driver finishes its drawing, and v-sync waits),
 // with the frame's draw calls; then the scene drawn and the moment the frame
 // was on screen, in milliseconds of the system's monotonic clock, which other
-// processes read too (start-up timing).
+// processes read too (start-up timing); last, the process's private memory
+// after the frame.
 class FrameStats {
  public:
   struct Row {
@@ -113,16 +115,18 @@ class FrameStats {
     int draw_calls;
     int scene;
     double shown_at_ms;
+    double private_mb;
   };
   void add(Row row) { rows_.push_back(row); }
   bool write(const std::string& path) const {
     std::ofstream out(path);
-    out << "frame,logic_ms,build_ms,draw_ms,present_ms,draw_calls,scene,shown_at_ms\n";
+    out << "frame,logic_ms,build_ms,draw_ms,present_ms,draw_calls,scene,shown_at_ms,private_mb\n";
     out << std::fixed << std::setprecision(3);
     for (std::size_t i = 0; i < rows_.size(); ++i) {
       const Row& r = rows_[i];
       out << i << "," << r.logic_ms << "," << r.build_ms << "," << r.draw_ms << "," << r.present_ms
-          << "," << r.draw_calls << "," << r.scene << "," << r.shown_at_ms << "\n";
+          << "," << r.draw_calls << "," << r.scene << "," << r.shown_at_ms << "," << r.private_mb
+          << "\n";
     }
     out.flush();
     return static_cast<bool>(out);
@@ -131,6 +135,24 @@ class FrameStats {
  private:
   std::vector<Row> rows_;
 };
+
+// The process's resident anonymous memory in MB (RssAnon of /proc/self/status,
+// the same as the Anonymous line of /proc/self/smaps_rollup): heaps, stacks,
+// the driver's buffers and compiled shaders. Mapped libraries are left out,
+// even the pages only this process maps, which Private_Clean would count. 0
+// where the system does not say.
+double private_memory_mb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("RssAnon:", 0) != 0) continue;
+    std::istringstream fields(line.substr(8));
+    double kb = 0.0;
+    fields >> kb;
+    return kb / 1024.0;
+  }
+  return 0.0;
+}
 
 // Rumbles every open game controller; the window also nudges its picture.
 class Rumble {
@@ -232,20 +254,26 @@ SDL_Rect first_window_rect(const engine::Settings& settings, int display, Border
           usable.y + borders.top + std::max(0, (room.y - size.y) / 2), size.x, size.y};
 }
 
+// The GL device's name when it draws on the CPU; empty on a GPU.
+std::string cpu_rasteriser() {
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string device = name != nullptr ? name : "";
+  for (const char* software : {"llvmpipe", "softpipe", "SwiftShader"}) {
+    if (device.find(software) != std::string::npos) return device;
+  }
+  return {};
+}
+
 // Multisampling: the setting render.msaa when given; otherwise 4 samples,
 // or none on a CPU rasteriser, where each sample costs the frame dearly.
 int multisamples(const engine::Settings& settings) {
   if (settings.values.count("render.msaa") != 0) {
     return static_cast<int>(settings.get_number("render.msaa", 4));
   }
-  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  const std::string device = name != nullptr ? name : "";
-  for (const char* software : {"llvmpipe", "softpipe", "SwiftShader"}) {
-    if (device.find(software) != std::string::npos) {
-      engine::log("render: no multisampling on " + device +
-                  ", which draws on the CPU; --set render.msaa=4 asks for it");
-      return 0;
-    }
+  if (const std::string device = cpu_rasteriser(); !device.empty()) {
+    engine::log("render: no multisampling on " + device +
+                ", which draws on the CPU; --set render.msaa=4 asks for it");
+    return 0;
   }
   return 4;
 }
@@ -318,6 +346,9 @@ class Display {
     if (error = open_gl_window(*display->gl, settings); !error.empty()) return nullptr;
     render::GpuRenderer::Options gpu_options;
     gpu_options.multisamples = multisamples(settings);
+    // A CPU rasteriser draws one pass after the other, so a second shadow map
+    // would only take memory.
+    if (!cpu_rasteriser().empty()) gpu_options.shadow_maps = 1;
     std::string gpu_error;
     display->gpu = render::GpuRenderer::create(gpu_options, gpu_error);
     if (display->gpu == nullptr) {
@@ -578,7 +609,8 @@ class WindowRun {
     using ms = std::chrono::duration<double, std::milli>;
     stats_.add({ms(t1 - t0).count(), ms(t2 - t1).count(), ms(t3 - t2).count(), ms(t4 - t3).count(),
                 gpu_.last_draw_calls(), world_.active_scene_index(),
-                ms(t4.time_since_epoch()).count()});
+                ms(t4.time_since_epoch()).count(),
+                options_.frame_stats_path.empty() ? 0.0 : private_memory_mb()});
   }
 
   bool take_screenshot(const std::string& name) {

@@ -82,9 +82,9 @@ class CanvasPicture {
     const int side = render::GlyphAtlas::side;
     const int x = std::clamp(static_cast<int>(uv.x * static_cast<float>(side)), 0, side - 1);
     const int y = std::clamp(static_cast<int>(uv.y * static_cast<float>(side)), 0, side - 1);
-    const std::uint8_t* p =
-        &atlas.pixels()[(static_cast<std::size_t>(y) * side + static_cast<std::size_t>(x)) * 4];
-    return glm::vec4(p[0], p[1], p[2], p[3]) / 255.0f;
+    const std::uint8_t coverage =
+        atlas.pixels()[static_cast<std::size_t>(y) * side + static_cast<std::size_t>(x)];
+    return {1.0f, 1.0f, 1.0f, static_cast<float>(coverage) / 255.0f};
   }
   void triangle(const render::Vertex2D& a, const render::Vertex2D& b, const render::Vertex2D& c,
                 const render::Batch2D& batch, const render::GlyphAtlas& atlas) {

@@ -69,13 +69,9 @@ GlyphAtlas::~GlyphAtlas() {
 }
 
 void GlyphAtlas::reset_texels() {
-  pixels_.assign(static_cast<std::size_t>(side) * side * 4, 0);
-  for (std::size_t i = 0; i < pixels_.size(); i += 4) {
-    pixels_[i] = pixels_[i + 1] = pixels_[i + 2] = 255;
-  }
+  pixels_.assign(static_cast<std::size_t>(side) * side, 0);
   for (int y = 0; y < white_block; ++y) {
-    for (int x = 0; x < white_block; ++x)
-      pixels_[(static_cast<std::size_t>(y) * side + x) * 4 + 3] = 255;
+    for (int x = 0; x < white_block; ++x) pixels_[static_cast<std::size_t>(y) * side + x] = 255;
   }
   for (auto& [size, f] : faces_) f.glyphs.clear();
   pen_ = {white_block + padding, padding};
@@ -146,11 +142,10 @@ const GlyphAtlas::Glyph* GlyphAtlas::glyph(Face& f, std::uint32_t codepoint) {
       const auto* src = static_cast<const std::uint8_t*>(rgba->pixels);
       for (int y = 0; y < g.size.y; ++y) {
         for (int x = 0; x < g.size.x; ++x) {
-          pixels_[(static_cast<std::size_t>(g.at.y + y) * side +
-                   static_cast<std::size_t>(g.at.x + x)) *
-                      4 +
-                  3] = src[static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->pitch) +
-                           static_cast<std::size_t>(x) * 4 + 3];
+          pixels_[static_cast<std::size_t>(g.at.y + y) * side +
+                  static_cast<std::size_t>(g.at.x + x)] =
+              src[static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->pitch) +
+                  static_cast<std::size_t>(x) * 4 + 3];
         }
       }
       SDL_FreeSurface(rgba);

@@ -41,7 +41,8 @@ class GlyphAtlas {
   // The size the text would take, in points.
   [[nodiscard]] glm::vec2 measure(const std::string& text, int point_size);
 
-  // RGBA texels, white with the glyphs' coverage in alpha; rows top to bottom.
+  // The glyphs' coverage, one byte a texel, rows top to bottom: the alpha of
+  // white texels (a quarter of the memory of RGBA, kept here and on the GPU).
   [[nodiscard]] const std::vector<std::uint8_t>& pixels() const { return pixels_; }
   // Rows changed since the last take: [first, last), empty when none.
   std::pair<int, int> take_dirty_rows();

@@ -89,7 +89,7 @@ bool GpuRenderer::start(const Options& options, std::string& error) {
   if (!build_materials(error)) return false;
   build_meshes();
   build_streams();
-  if (!build_shadow_maps(options.shadow_map_size, error)) return false;
+  if (!build_shadow_maps(options.shadow_map_size, options.shadow_maps, error)) return false;
   GLint max_samples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
   samples_ = options.multisamples > 1 ? std::min(options.multisamples, max_samples) : 0;
@@ -169,15 +169,17 @@ void GpuRenderer::build_streams() {
   glBindVertexArray(0);
 }
 
-// The sun's shadow maps: depth textures compared on lookup. Two, used in
-// turn, so drawing a frame's map never waits for the last frame's picture to
-// finish reading the other.
-bool GpuRenderer::build_shadow_maps(int size, std::string& error) {
+// The sun's shadow maps: depth textures compared on lookup, used in turn.
+bool GpuRenderer::build_shadow_maps(int size, int count, std::string& error) {
   shadow_size_ = std::clamp(size, 256, 4096);
-  for (ShadowMap& map : shadows_) {
+  shadow_map_count_ = std::clamp(count, 1, static_cast<int>(shadows_.size()));
+  for (int i = 0; i < shadow_map_count_; ++i) {
+    ShadowMap& map = shadows_[static_cast<std::size_t>(i)];
     map.depth = gl::make_texture();
     glBindTexture(GL_TEXTURE_2D, map.depth.id());
-    glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT24, shadow_size_, shadow_size_);
+    // 16 bits hold the depth well within the look-up's own bias (0.0015),
+    // in half the memory of 24 bits, which the drivers store in 32.
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT16, shadow_size_, shadow_size_);
     smooth_and_clamped();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
@@ -200,8 +202,13 @@ bool GpuRenderer::build_shadow_maps(int size, std::string& error) {
 void GpuRenderer::build_atlas() {
   atlas_ = gl::make_texture();
   glBindTexture(GL_TEXTURE_2D, atlas_.id());
-  glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, GlyphAtlas::side, GlyphAtlas::side);
+  // One channel of coverage, read as white with that alpha.
+  glTexStorage2D(GL_TEXTURE_2D, 1, GL_R8, GlyphAtlas::side, GlyphAtlas::side);
   smooth_and_clamped();
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
@@ -275,7 +282,7 @@ void GpuRenderer::shadow_pass(const Frame& frame) {
     if (list.empty()) continue;
     upload_instances(static_cast<MeshKind>(k), list);
   }
-  shadow_turn_ = 1 - shadow_turn_;
+  shadow_turn_ = (shadow_turn_ + 1) % shadow_map_count_;
   glBindFramebuffer(GL_FRAMEBUFFER, shadows_[shadow_turn_].target.id());
   glViewport(0, 0, shadow_size_, shadow_size_);
   glDepthMask(GL_TRUE);
@@ -388,9 +395,9 @@ void GpuRenderer::upload_atlas(GlyphAtlas& atlas) {
   glBindTexture(GL_TEXTURE_2D, atlas_.id());
   const auto [first, last] = atlas.take_dirty_rows();
   if (last > first) {
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, GlyphAtlas::side, last - first, GL_RGBA,
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, GlyphAtlas::side, last - first, GL_RED,
                     GL_UNSIGNED_BYTE,
-                    atlas.pixels().data() + static_cast<std::size_t>(first) * GlyphAtlas::side * 4);
+                    atlas.pixels().data() + static_cast<std::size_t>(first) * GlyphAtlas::side);
   }
 }
 

@@ -24,6 +24,10 @@ class GpuRenderer {
   struct Options {
     int multisamples = 4;  // 0 or 1: no multisampling
     int shadow_map_size = 1024;
+    // 2: frames take turns, so a GPU drawing a frame's map never waits for
+    // the last frame's picture to finish reading it; 1 where nothing runs
+    // in parallel (a CPU rasteriser), to save the memory.
+    int shadow_maps = 2;
   };
 
   // Null, with the reason in `error`, when the context cannot run it.
@@ -65,7 +69,7 @@ class GpuRenderer {
   bool build_materials(std::string& error);
   void build_meshes();
   void build_streams();
-  bool build_shadow_maps(int size, std::string& error);
+  bool build_shadow_maps(int size, int count, std::string& error);
   void build_atlas();
   void draw_into(GLuint destination, const Frame& frame, GlyphAtlas& atlas, Viewport viewport,
                  glm::ivec2 drawable);
@@ -97,6 +101,7 @@ class GpuRenderer {
     gl::Framebuffer target;
   };
   std::array<ShadowMap, 2> shadows_;
+  int shadow_map_count_ = 2;
   int shadow_turn_ = 0;
   int shadow_size_ = 1024;
 
