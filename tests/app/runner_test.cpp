@@ -1,10 +1,12 @@
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -22,6 +24,31 @@ namespace {
 
 using testing_support::game_program;
 using testing_support::run_program;
+
+// Waits, reading the file as another program would, until `key` holds at
+// least `value` there (the store's writer commits on a thread of its own).
+bool wait_for_stored(const std::filesystem::path& db_path, const std::string& key, int value) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < give_up) {
+    sqlite3* db = nullptr;
+    int stored = -1;
+    if (sqlite3_open_v2(db_path.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+      sqlite3_stmt* statement = nullptr;
+      if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?", -1, &statement,
+                             nullptr) == SQLITE_OK &&
+          sqlite3_bind_text(statement, 1, key.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+          sqlite3_step(statement) == SQLITE_ROW) {
+        stored = sqlite3_column_int(statement, 0);
+      }
+      sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    if (stored >= value) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
 
 int stored_key_count(const std::filesystem::path& db_path) {
   sqlite3* db = nullptr;
@@ -470,8 +497,10 @@ TEST(HeadlessRunner, SaveThatCannotBeWrittenDuringPlayStopsTheGameAndKeepsWhatCa
   testing_support::RunningProgram game(
       game_program(), {"--headless", "--data-dir", dir.str(), "--scene", "levels", "--script",
                        script, "--set", "prefs.open_retry_seconds=0.5", "--set", no_server()});
-  // 702 is logged in the frame after the one that saved 701.
+  // The store's writer commits off the frame: the lock is taken once 701
+  // is in the file, which the writer put there before any failure.
   ASSERT_TRUE(game.wait_for_output("\n702\n"));
+  ASSERT_TRUE(wait_for_stored(file, "count_warrior", 701));
   WriteLockHolder holder(file);
   ASSERT_TRUE(holder.held());
   const testing_support::ProcessResult run = game.finish();
@@ -481,21 +510,11 @@ TEST(HeadlessRunner, SaveThatCannotBeWrittenDuringPlayStopsTheGameAndKeepsWhatCa
   EXPECT_NE(run.output.find("the game cannot save to " + file.string() + ": database is locked"),
             std::string::npos)
       << run.output;
-  // The count of the last frame before the first failed save: logged in
-  // that frame, or in the failed one right after it.
-  const std::size_t failed = run.output.find("the preference store could not save");
-  ASSERT_NE(failed, std::string::npos) << run.output;
-  int last_logged = 0;
-  std::istringstream before(run.output.substr(0, failed));
-  for (std::string line; std::getline(before, line);) {
-    if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
-      last_logged = std::max(last_logged, std::stoi(line));
-    }
-  }
+  EXPECT_NE(run.output.find("the preference store could not save"), std::string::npos)
+      << run.output;
+  // What reached the file before the lock stays there whole.
   engine::World later(testing_support::headless_settings(dir.str()));
-  const int saved = later.prefs().get_int("count_warrior");
-  EXPECT_GE(saved, 701);
-  EXPECT_GE(saved, last_logged - 1);
+  EXPECT_GE(later.prefs().get_int("count_warrior"), 701);
   EXPECT_EQ(later.prefs().get_int("coin"), 49988788);
   EXPECT_EQ(later.prefs().get_int("level_general"), 211);
 }
