@@ -19,6 +19,7 @@ class GroundDetail : public Component {
  public:
   GroundPattern pattern = GroundPattern::Plain;
   float strength = 1.0f;  // 0 flat, 1 as designed
+  bool mown = false;      // a wide field's stripes under the pattern
 };
 
 // On the main camera's object: the sky behind the world, a gradient from the

@@ -314,21 +314,34 @@ ArenaTheme arena_theme_for_level(int stored_level, glm::vec4 board_ground) {
 }
 
 void build_arena(engine::World& world, const BoardSpec& board, const ArenaTheme& theme) {
-  if (engine::SceneObject* field = world.find_object("ground")) {
-    if (auto* mesh = field->get_component<engine::MeshRenderer>()) mesh->color = theme.field;
-    field->add_component<engine::GroundDetail>()->pattern = theme.pattern;
+  if (engine::SceneObject* ground = world.find_object("ground")) {
+    if (auto* mesh = ground->get_component<engine::MeshRenderer>()) mesh->color = theme.field;
+    auto* detail = ground->add_component<engine::GroundDetail>();
+    detail->pattern = theme.pattern;
+    detail->mown = theme.pattern == engine::GroundPattern::Grass;
   }
-  // The land to the horizon: a wide plane just under the field, drawn first
-  // of the ground's layers.
-  auto& land = world.create_object("arena_land");
-  land.layer = board.scenery_layer;
-  land.set_position(board.ground_position + glm::vec3(0.0f, -0.02f, 0.0f));
-  auto* plane = land.add_component<engine::MeshRenderer>();
-  plane->shape = Shape::Plane;
-  plane->size = {400.0f, 0.0f, 400.0f};
-  plane->color = theme.terrain;
-  auto* detail = land.add_component<engine::GroundDetail>();
-  detail->pattern = theme.pattern;
+  // The land to the horizon round the field, drawn first of the ground's
+  // layers and never under the field, which would only paint it twice.
+  const glm::vec3 c = board.ground_position;
+  const glm::vec2 half = board.ground_size * 0.5f;
+  const Field field{c.x - half.x, c.x + half.x, c.z - half.y, c.z + half.y};
+  constexpr float reach = 200.0f;
+  const glm::vec4 strips[] = {
+      {field.left - reach, field.far, field.right + reach, field.far + reach},
+      {field.left - reach, field.near - reach, field.right + reach, field.near},
+      {field.left - reach, field.near, field.left, field.far},
+      {field.right, field.near, field.right + reach, field.far},
+  };
+  for (const glm::vec4& strip : strips) {
+    auto& land = world.create_object("arena_land");
+    land.layer = board.scenery_layer;
+    land.set_position({0.5f * (strip.x + strip.z), c.y - 0.02f, 0.5f * (strip.y + strip.w)});
+    auto* plane = land.add_component<engine::MeshRenderer>();
+    plane->shape = Shape::Plane;
+    plane->size = {strip.z - strip.x, 0.0f, strip.w - strip.y};
+    plane->color = theme.terrain;
+    land.add_component<engine::GroundDetail>()->pattern = theme.pattern;
+  }
 
   if (engine::SceneObject* eye = world.find_object("Main Camera")) {
     auto* sky = eye->add_component<engine::Sky>();
@@ -336,9 +349,6 @@ void build_arena(engine::World& world, const BoardSpec& board, const ArenaTheme&
     sky->horizon = theme.sky_bottom;
   }
 
-  const glm::vec3 c = board.ground_position;
-  const glm::vec2 half = board.ground_size * 0.5f;
-  const Field field{c.x - half.x, c.x + half.x, c.z - half.y, c.z + half.y};
   Props props(world, board.scenery_layer);
   Scatter scatter(static_cast<std::uint32_t>(theme.name.size() * 977u + theme.name[0]));
   if (theme.name == "meadow") {

@@ -226,7 +226,9 @@ void FrameBuilder::add_flat(const engine::MeshRenderer& mesh, const glm::mat4& m
   const glm::vec4 color = mesh.color;
   // The surface's pattern, on its own top only: tiles and rims stay plain.
   Color8 pattern{0, 0, 0, 0};
+  bool mown = true;
   if (const auto* detail = mesh.object().get_component<engine::GroundDetail>()) {
+    mown = detail->mown;
     pattern = {static_cast<std::uint8_t>(detail->pattern),
                static_cast<std::uint8_t>(std::clamp(detail->strength, 0.0f, 1.0f) * 255.0f), 0, 0};
   }
@@ -250,8 +252,7 @@ void FrameBuilder::add_flat(const engine::MeshRenderer& mesh, const glm::mat4& m
     }
   };
   const bool patterned = pattern.r != 0;
-  if (mesh.shape == engine::Shape::Plane && depth >= 8.0f && depth <= 60.0f &&
-      (!patterned || pattern.r == static_cast<std::uint8_t>(engine::GroundPattern::Grass))) {
+  if (mesh.shape == engine::Shape::Plane && depth >= 8.0f && mown) {
     // A wide field gets mown stripes across it, under its pattern.
     const int bands = std::max(1, static_cast<int>(depth / 2.0f));
     for (int i = 0; i < bands; ++i) {

@@ -96,43 +96,36 @@ float hash(vec2 p) {
   q += dot(q, q.yzx + 33.33);
   return fract((q.x + q.y) * q.z);
 }
-float noise(vec2 p) {
-  vec2 i = floor(p);
-  vec2 f = fract(p);
-  f = f * f * (3.0 - 2.0 * f);
-  return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), f.x),
-             mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), f.x), f.y);
-}
-// The ground's patterns, from the world place on the ground (metres):
-// 1 grass with tufts, 2 sand with ripples, 3 snow with drifts, 4 cobbles.
+// A few look-ups a pixel at most: the ground covers most of the picture,
+// and a CPU rasteriser pays for every one.
+// 1 grass with tufts, 2 sand with ripples, 3 snow with drifts, 4 cobbles;
+// from the world place on the ground (metres).
 vec3 ground_detail(vec3 albedo, vec2 p, float pattern, float strength) {
-  float broad = noise(p * 0.35) - 0.5;
+  float broad = 0.25 * (sin(p.x * 0.61 + 1.7 * sin(p.y * 0.43)) +
+                        sin(p.y * 0.57 + 1.3 * sin(p.x * 0.37)));
   float grain = hash(floor(p * 9.0)) - 0.5;
   vec3 k = vec3(1.0);
   if (pattern < 1.5) {
-    vec2 cell = floor(p * 2.5);
-    vec2 spot = fract(p * 2.5) - 0.5 - (vec2(hash(cell), hash(cell + 7.1)) - 0.5) * 0.5;
-    float tuft = step(0.72, hash(cell + 3.7)) * step(dot(spot, spot), 0.045);
+    float h = hash(floor(p * 2.5) + 3.7);
+    vec2 spot = fract(p * 2.5) - 0.5 - (vec2(fract(h * 13.1), fract(h * 71.7)) - 0.5) * 0.5;
+    float tuft = step(0.72, h) * step(dot(spot, spot), 0.045);
     k = vec3(1.0 + 0.30 * broad + 0.30 * grain);
     k = mix(k, vec3(0.62, 0.72, 0.55), tuft);
   } else if (pattern < 2.5) {
-    float ripple = sin(dot(p, vec2(0.8, 2.6)) * 2.2 + noise(p * 0.6) * 5.0);
+    float ripple = sin(dot(p, vec2(0.8, 2.6)) * 2.2 + broad * 6.0);
     k = vec3(1.0 + 0.22 * broad + 0.12 * ripple + 0.18 * grain);
-    float pebble = step(0.94, hash(floor(p * 4.0) + 1.3));
-    k = mix(k, vec3(0.72, 0.66, 0.6), pebble);
+    k = mix(k, vec3(0.72, 0.66, 0.6), step(0.47, grain) * step(0.5, ripple));
   } else if (pattern < 3.5) {
-    float drift = noise(p * 0.22 + 4.0);
-    k = mix(vec3(1.0), vec3(0.80, 0.86, 1.0), smoothstep(0.35, 0.75, drift));
-    k *= 1.0 + 0.10 * grain + 0.10 * broad;
+    k = mix(vec3(1.0), vec3(0.80, 0.86, 1.0), smoothstep(-0.1, 0.3, broad));
+    k *= 1.0 + 0.10 * grain;
     k += vec3(0.22) * step(0.985, hash(floor(p * 16.0)));
   } else {
     vec2 q = p * vec2(1.4, 1.9);
     q.x += 0.5 * mod(floor(q.y), 2.0);
-    vec2 stone = floor(q);
     vec2 f = fract(q);
     float edge = min(min(f.x, 1.0 - f.x) * 1.4, min(f.y, 1.0 - f.y) * 1.9);
     float mortar = 1.0 - smoothstep(0.04, 0.12, edge);
-    k = vec3(1.0 + 0.35 * (hash(stone) - 0.5) + 0.12 * grain + 0.15 * broad);
+    k = vec3(1.0 + 0.35 * (hash(floor(q)) - 0.5) + 0.12 * grain + 0.15 * broad);
     k = mix(k, vec3(0.5), mortar);
   }
   return albedo * mix(vec3(1.0), k, strength);
