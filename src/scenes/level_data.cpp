@@ -266,7 +266,9 @@ BoardSpec read_board(const engine::Json& json, const std::string& file) {
   board.ground_layer = layers.get_int("ground", board.ground_layer);
   board.cadre_layer = layers.get_int("cadre", board.cadre_layer);
   board.unit_layer = layers.get_int("unit", board.unit_layer);
-  for (int* layer : {&board.ground_layer, &board.cadre_layer, &board.unit_layer}) {
+  board.scenery_layer = layers.get_int("scenery", board.scenery_layer);
+  for (int* layer :
+       {&board.ground_layer, &board.cadre_layer, &board.unit_layer, &board.scenery_layer}) {
     if (*layer < 0 || *layer > 31) {
       engine::log("board: layer " + std::to_string(*layer) + " is outside 0 to 31; 0 is used");
       *layer = 0;
@@ -276,6 +278,12 @@ BoardSpec read_board(const engine::Json& json, const std::string& file) {
     engine::log("board: the unit layer " + std::to_string(board.unit_layer) +
                 " is also the ground's or the cells'; presses pick by the cells only");
     board.unit_layer = -1;
+  }
+  if (board.scenery_layer == board.ground_layer || board.scenery_layer == board.cadre_layer ||
+      board.scenery_layer == board.unit_layer) {
+    engine::log("board: the scenery layer " + std::to_string(board.scenery_layer) +
+                " is also one the board's rays ask for; the scenery goes on layer 31");
+    board.scenery_layer = 31;
   }
   const engine::Json camera = json["camera"];
   board.camera_position = vec3_of(camera["position"], board.camera_position);

@@ -29,6 +29,8 @@ struct BoardSpec {
   // -1 when the data gives them the ground's or the cells' layer, which the
   // drag's other rays would then meet: only the cells pick.
   int unit_layer = 10;
+  // The arena's props and the land round the field: no ray asks for it.
+  int scenery_layer = 11;
   glm::vec3 camera_position{0.0f, 15.0f, -17.0f};
   glm::vec3 camera_look_at{0.0f, 0.0f, 1.5f};
   float field_of_view = 60.0f;

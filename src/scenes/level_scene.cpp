@@ -17,8 +17,10 @@
 #include "platform/mesh.h"
 #include "platform/navigation.h"
 #include "platform/physics.h"
+#include "platform/prefs.h"
 #include "platform/ui.h"
 #include "progress/game_manager.h"
+#include "scenes/arena.h"
 #include "scenes/battle_forecast.h"
 #include "scenes/level_interface.h"
 #include "scenes/sound_bank.h"
@@ -239,6 +241,9 @@ void build_level_scene(engine::World& world, const LevelSceneData& data) {
   if (auto* bar = world.find_object_of_type<StrengthBar>(true)) {
     bar->forecaster = make_level_forecaster(data, world.settings());
   }
+  // Last, so every object the battles know keeps its place in the scene.
+  build_arena(world, board,
+              arena_theme_for_level(world.prefs().get_int("level_general"), board.ground_color));
 }
 
 }  // namespace game

@@ -38,11 +38,14 @@ struct Instance {
 glm::vec4 linear_color(glm::vec4 srgb);
 
 // A vertex of the world's free triangles (the ground's layers, particles),
-// its colour as authored.
+// its colour as authored. `detail` picks the pattern painted over a ground
+// surface: its first byte the engine::GroundPattern, its second the
+// pattern's strength (255 as designed); zero for none.
 struct WorldVertex {
   glm::vec3 position;
   glm::vec3 normal;
   Color8 color;
+  Color8 detail{0, 0, 0, 0};
 };
 
 // Everything of one frame that the GPU draws, built on the CPU from the

@@ -11,6 +11,7 @@
 #include "platform/effects.h"
 #include "platform/figure.h"
 #include "platform/mesh.h"
+#include "platform/scenery.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "platform/world.h"
@@ -133,7 +134,7 @@ glm::mat4 light_for(const engine::Camera& camera, glm::vec2 screen) {
 }
 
 void add_ground_quad(Frame& frame, const glm::mat4& model, float top, glm::vec4 color, float x0,
-                     float z0, float x1, float z1) {
+                     float z0, float x1, float z1, Color8 detail = {0, 0, 0, 0}) {
   auto at = [&](float x, float z) { return glm::vec3(model * glm::vec4(x, top, z, 1.0f)); };
   // From the flat's two long axes: a plane has no height to take it from.
   glm::vec3 normal = glm::cross(glm::vec3(model[2]), glm::vec3(model[0]));
@@ -144,7 +145,7 @@ void add_ground_quad(Frame& frame, const glm::mat4& model, float top, glm::vec4 
   const glm::vec3 b = at(x0, z1);
   const glm::vec3 d = at(x1, z1);
   const glm::vec3 e = at(x1, z0);
-  for (const glm::vec3& p : {a, b, d, a, d, e}) frame.ground.push_back({p, normal, c});
+  for (const glm::vec3& p : {a, b, d, a, d, e}) frame.ground.push_back({p, normal, c, detail});
 }
 
 // Whether the builder's memory of an object (a unit, a coin text) is of the
@@ -223,8 +224,17 @@ void FrameBuilder::add_flat(const engine::MeshRenderer& mesh, const glm::mat4& m
                             Frame& frame) {
   const float top = mesh.shape == engine::Shape::Plane ? 0.0f : 0.5f;
   const glm::vec4 color = mesh.color;
-  auto quad = [&](float x0, float z0, float x1, float z1, glm::vec4 c) {
-    add_ground_quad(frame, model, top, c, x0, z0, x1, z1);
+  // The surface's pattern, on its own top only: tiles and rims stay plain.
+  Color8 pattern{0, 0, 0, 0};
+  bool mown = true;
+  if (const auto* detail = mesh.object().get_component<engine::GroundDetail>()) {
+    mown = detail->mown;
+    pattern = {static_cast<std::uint8_t>(detail->pattern),
+               static_cast<std::uint8_t>(std::clamp(detail->strength, 0.0f, 1.0f) * 255.0f), 0, 0};
+  }
+  auto quad = [&](float x0, float z0, float x1, float z1, glm::vec4 c,
+                  Color8 detail = {0, 0, 0, 0}) {
+    add_ground_quad(frame, model, top, c, x0, z0, x1, z1, detail);
   };
   const float width = axis_length(model, 0);
   const float depth = axis_length(model, 2);
@@ -241,14 +251,20 @@ void FrameBuilder::add_flat(const engine::MeshRenderer& mesh, const glm::mat4& m
       quad(lo.x + rim.x, lo.y + rim.y, hi.x - rim.x, hi.y - rim.y, mesh.tile_color);
     }
   };
-  if (mesh.shape == engine::Shape::Plane && depth >= 8.0f) {
-    // A wide field gets mown stripes across it.
+  const bool patterned = pattern.r != 0;
+  if (mesh.shape == engine::Shape::Plane && depth >= 8.0f && mown) {
+    // A wide field gets mown stripes across it, under its pattern.
     const int bands = std::max(1, static_cast<int>(depth / 2.0f));
     for (int i = 0; i < bands; ++i) {
       const float z0 = -0.5f + static_cast<float>(i) / static_cast<float>(bands);
       const float z1 = -0.5f + static_cast<float>(i + 1) / static_cast<float>(bands);
-      quad(-0.5f, z0, 0.5f, z1, shaded(color, i % 2 == 0 ? 1.0f : 0.93f));
+      quad(-0.5f, z0, 0.5f, z1, shaded(color, i % 2 == 0 ? 1.0f : 0.93f), pattern);
     }
+    tiles();
+    return;
+  }
+  if (patterned) {
+    quad(-0.5f, -0.5f, 0.5f, 0.5f, color, pattern);
     tiles();
     return;
   }
@@ -437,6 +453,13 @@ void FrameBuilder::add_world(const engine::World& world, const engine::Camera& c
   frame.view_projection = camera.projection_matrix() * camera.view_matrix();
   frame.light_view_projection = light_for(camera, frame.screen);
   frame.to_sun = to_sun;
+  static const Frame plain;
+  frame.sky_top = plain.sky_top;
+  frame.sky_bottom = plain.sky_bottom;
+  if (const auto* sky = camera.object().get_component<engine::Sky>()) {
+    frame.sky_top = sky->top;
+    frame.sky_bottom = sky->horizon;
+  }
   right_ = view.right;
   up_ = view.up;
 

@@ -156,6 +156,7 @@ void GpuRenderer::build_streams() {
   attribute(slot_position, 3, sizeof(WorldVertex), offsetof(WorldVertex, position));
   attribute(slot_normal, 3, sizeof(WorldVertex), offsetof(WorldVertex, normal));
   attribute(slot_color, 4, sizeof(WorldVertex), offsetof(WorldVertex, color), true);
+  attribute(slot_detail, 4, sizeof(WorldVertex), offsetof(WorldVertex, detail), true);
 
   flat_vao_ = gl::make_vertex_array();
   flat_vertices_ = gl::make_buffer();
@@ -251,6 +252,7 @@ void GpuRenderer::draw_instances(MeshKind kind, const std::vector<Instance>& lis
   MeshBuffers& m = meshes_[static_cast<std::size_t>(kind)];
   glBindVertexArray(m.lit.id());
   glVertexAttrib4f(slot_color, 1, 1, 1, 1);
+  glVertexAttrib4f(slot_detail, 0, 0, 0, 0);
   glDrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_SHORT, nullptr,
                           static_cast<GLsizei>(list.size()));
   ++draw_calls_;

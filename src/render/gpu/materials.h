@@ -19,6 +19,7 @@ enum Slot : unsigned {
   slot_model = 3,  // 3..6
   slot_instance_color = 7,
   slot_uv = 8,
+  slot_detail = 9,
 };
 
 // The world: solids and the ground, lit per pixel by the sun (with its
@@ -34,12 +35,15 @@ layout(location = 4) in vec4 a_model1;
 layout(location = 5) in vec4 a_model2;
 layout(location = 6) in vec4 a_model3;
 layout(location = 7) in vec4 a_instance_color;
+layout(location = 9) in vec4 a_detail;
 uniform mat4 u_view_projection;
 uniform mat4 u_light;
 uniform float u_decode;  // 1: the vertex colours are sRGB (the free triangles)
 out vec3 v_normal;
 out vec4 v_color;
 out vec4 v_light;
+out vec2 v_ground;
+flat out vec2 v_detail;
 vec3 to_linear(vec3 c) {
   return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c));
 }
@@ -55,6 +59,8 @@ void main() {
   if (u_decode > 0.5) color.rgb = to_linear(color.rgb);
   v_color = color * a_instance_color;
   v_light = u_light * world;
+  v_ground = world.xz;
+  v_detail = vec2(floor(a_detail.x * 255.0 + 0.5), a_detail.y);
   gl_Position = u_view_projection * world;
 }
 )",
@@ -64,6 +70,8 @@ precision highp sampler2DShadow;
 in vec3 v_normal;
 in vec4 v_color;
 in vec4 v_light;
+in vec2 v_ground;
+flat in vec2 v_detail;
 uniform sampler2DShadow u_shadow;
 uniform vec3 u_to_sun;
 uniform vec3 u_sun_color;
@@ -83,8 +91,48 @@ float sunlight(vec3 n) {
   // The comparison filters the four nearest texels: soft edges in one look-up.
   return texture(u_shadow, vec3(p.xy, ref));
 }
+float hash(vec2 p) {
+  vec3 q = fract(vec3(p.xyx) * 0.1031);
+  q += dot(q, q.yzx + 33.33);
+  return fract((q.x + q.y) * q.z);
+}
+// A few look-ups a pixel at most: the ground covers most of the picture,
+// and a CPU rasteriser pays for every one.
+// 1 grass with tufts, 2 sand with ripples, 3 snow with drifts, 4 cobbles;
+// from the world place on the ground (metres).
+vec3 ground_detail(vec3 albedo, vec2 p, float pattern, float strength) {
+  float broad = 0.25 * (sin(p.x * 0.61 + 1.7 * sin(p.y * 0.43)) +
+                        sin(p.y * 0.57 + 1.3 * sin(p.x * 0.37)));
+  float grain = hash(floor(p * 9.0)) - 0.5;
+  vec3 k = vec3(1.0);
+  if (pattern < 1.5) {
+    float h = hash(floor(p * 2.5) + 3.7);
+    vec2 spot = fract(p * 2.5) - 0.5 - (vec2(fract(h * 13.1), fract(h * 71.7)) - 0.5) * 0.5;
+    float tuft = step(0.72, h) * step(dot(spot, spot), 0.045);
+    k = vec3(1.0 + 0.30 * broad + 0.30 * grain);
+    k = mix(k, vec3(0.62, 0.72, 0.55), tuft);
+  } else if (pattern < 2.5) {
+    float ripple = sin(dot(p, vec2(0.8, 2.6)) * 2.2 + broad * 6.0);
+    k = vec3(1.0 + 0.22 * broad + 0.12 * ripple + 0.18 * grain);
+    k = mix(k, vec3(0.72, 0.66, 0.6), step(0.47, grain) * step(0.5, ripple));
+  } else if (pattern < 3.5) {
+    k = mix(vec3(1.0), vec3(0.80, 0.86, 1.0), smoothstep(-0.1, 0.3, broad));
+    k *= 1.0 + 0.10 * grain;
+    k += vec3(0.22) * step(0.985, hash(floor(p * 16.0)));
+  } else {
+    vec2 q = p * vec2(1.4, 1.9);
+    q.x += 0.5 * mod(floor(q.y), 2.0);
+    vec2 f = fract(q);
+    float edge = min(min(f.x, 1.0 - f.x) * 1.4, min(f.y, 1.0 - f.y) * 1.9);
+    float mortar = 1.0 - smoothstep(0.04, 0.12, edge);
+    k = vec3(1.0 + 0.35 * (hash(floor(q)) - 0.5) + 0.12 * grain + 0.15 * broad);
+    k = mix(k, vec3(0.5), mortar);
+  }
+  return albedo * mix(vec3(1.0), k, strength);
+}
 void main() {
   vec3 albedo = v_color.rgb;
+  if (v_detail.x > 0.5) albedo = ground_detail(albedo, v_ground, v_detail.x, v_detail.y);
   vec3 n = normalize(v_normal);
   vec3 color = albedo;
   if (u_lit > 0.5) {
