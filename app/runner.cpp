@@ -14,7 +14,7 @@
 #include "platform/web.h"
 #include "platform/world.h"
 #include "scenes/game_data.h"
-#include "scenes/level_data.h"
+#include "scenes/level/level_data.h"
 #include "scenes/scenes.h"
 
 namespace app {

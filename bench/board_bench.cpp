@@ -11,8 +11,8 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/world.h"
-#include "scenes/level_data.h"
-#include "scenes/level_scene.h"
+#include "scenes/level/level_data.h"
+#include "scenes/level/level_scene.h"
 #include "scenes/scenes.h"
 
 namespace {

@@ -40,8 +40,8 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/world.h"
-#include "scenes/battle_forecast.h"
-#include "scenes/level_data.h"
+#include "scenes/level/battle_forecast.h"
+#include "scenes/level/level_data.h"
 #include "scenes/scenes.h"
 
 namespace {

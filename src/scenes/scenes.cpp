@@ -2,9 +2,9 @@
 
 #include "platform/ui.h"
 #include "platform/world.h"
-#include "scenes/level_data.h"
-#include "scenes/level_scene.h"
-#include "scenes/start_scenes.h"
+#include "scenes/level/level_data.h"
+#include "scenes/level/level_scene.h"
+#include "scenes/start/start_scenes.h"
 
 namespace game {
 

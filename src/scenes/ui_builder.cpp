@@ -7,7 +7,7 @@
 #include "ads/remote_ads.h"
 #include "interface/number_text.h"
 #include "platform/log.h"
-#include "scenes/level_data.h"
+#include "scenes/level/level_data.h"
 
 namespace game {
 

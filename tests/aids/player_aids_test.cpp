@@ -19,7 +19,7 @@
 #include "platform/prefs.h"
 #include "platform/ui.h"
 #include "progress/game_manager.h"
-#include "scenes/level_scene.h"
+#include "scenes/level/level_scene.h"
 #include "scenes/scenes.h"
 #include "support/battle_world.h"
 #include "support/level_world.h"

@@ -10,7 +10,7 @@
 #include "battle_run.h"
 #include "platform/camera.h"
 #include "platform/world.h"
-#include "scenes/arena.h"
+#include "scenes/level/arena.h"
 #include "support/level_world.h"
 #include "support/process.h"
 #include "support/test_world.h"

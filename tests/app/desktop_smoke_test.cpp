@@ -14,7 +14,7 @@
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "render/frame/figures.h"
-#include "scenes/level_data.h"
+#include "scenes/level/level_data.h"
 #include "support/level_world.h"
 #include "support/process.h"
 #include "support/remote_server.h"

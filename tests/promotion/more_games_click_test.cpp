@@ -8,7 +8,7 @@
 #include "platform/log.h"
 #include "platform/ui.h"
 #include "platform/world.h"
-#include "scenes/level_scene.h"
+#include "scenes/level/level_scene.h"
 #include "scenes/scenes.h"
 #include "support/level_world.h"
 #include "support/loopback_server.h"

@@ -15,7 +15,7 @@
 #include "rating/rate_box.h"
 #include "rating/rate_box_prefs.h"
 #include "rating/rate_box_ui.h"
-#include "scenes/rating_scene.h"
+#include "scenes/start/rating_scene.h"
 #include "support/loopback_server.h"
 #include "support/test_world.h"
 

@@ -1,4 +1,4 @@
-#include "scenes/arena.h"
+#include "scenes/level/arena.h"
 
 #include <cmath>
 #include <set>

@@ -1,4 +1,4 @@
-#include "scenes/level_data.h"
+#include "scenes/level/level_data.h"
 
 #include <algorithm>
 #include <filesystem>

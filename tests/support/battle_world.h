@@ -12,7 +12,7 @@
 #include "battle/players.h"
 #include "battle/warrior.h"
 #include "platform/world.h"
-#include "scenes/level_data.h"
+#include "scenes/level/level_data.h"
 #include "support/level_world.h"
 
 namespace testing_support {

@@ -6,7 +6,7 @@
 #include "battle/warrior.h"
 #include "platform/mesh.h"
 #include "progress/game_manager.h"
-#include "scenes/level_scene.h"
+#include "scenes/level/level_scene.h"
 #include "scenes/scenes.h"
 #include "support/test_world.h"
 

@@ -7,7 +7,7 @@
 #include "board/cadre.h"
 #include "board/game_controller.h"
 #include "platform/world.h"
-#include "scenes/level_data.h"
+#include "scenes/level/level_data.h"
 
 namespace testing_support {
 

@@ -1,4 +1,4 @@
-#include "scenes/level_interface.h"
+#include "scenes/level/level_interface.h"
 
 #include <string>
 
@@ -12,8 +12,8 @@
 #include "platform/effects.h"
 #include "platform/log.h"
 #include "promotion/server_data.h"
-#include "scenes/level_data.h"
-#include "scenes/player_aids.h"
+#include "scenes/level/level_data.h"
+#include "scenes/level/player_aids.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "scenes/player_aids.h"
+#include "scenes/level/player_aids.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/world.h"
-#include "scenes/level_data.h"
+#include "scenes/level/level_data.h"
 
 namespace game {
 

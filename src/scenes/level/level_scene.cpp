@@ -1,4 +1,4 @@
-#include "scenes/level_scene.h"
+#include "scenes/level/level_scene.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -20,12 +20,12 @@
 #include "platform/prefs.h"
 #include "platform/ui.h"
 #include "progress/game_manager.h"
-#include "scenes/arena.h"
-#include "scenes/battle_forecast.h"
-#include "scenes/level_interface.h"
+#include "scenes/level/arena.h"
+#include "scenes/level/battle_forecast.h"
+#include "scenes/level/level_interface.h"
+#include "scenes/level/unit_models.h"
 #include "scenes/sound_bank.h"
 #include "scenes/ui_builder.h"
-#include "scenes/unit_models.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "scenes/battle_forecast.h"
+#include "scenes/level/battle_forecast.h"
 
 #include <algorithm>
 #include <map>
@@ -19,7 +19,7 @@
 #include "platform/world.h"
 #include "progress/game_manager.h"
 #include "rating/rate_box.h"
-#include "scenes/level_scene.h"
+#include "scenes/level/level_scene.h"
 #include "scenes/scenes.h"
 #include "startup/splash_scene_manager.h"
 

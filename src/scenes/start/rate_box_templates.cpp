@@ -8,7 +8,7 @@
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "rating/rate_box_ui.h"
-#include "scenes/rating_scene.h"
+#include "scenes/start/rating_scene.h"
 
 namespace game {
 

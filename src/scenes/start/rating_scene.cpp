@@ -1,4 +1,4 @@
-#include "scenes/rating_scene.h"
+#include "scenes/start/rating_scene.h"
 
 #include <algorithm>
 #include <cmath>

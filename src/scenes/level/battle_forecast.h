@@ -6,7 +6,7 @@
 
 #include "aids/battle_forecast.h"
 #include "platform/settings.h"
-#include "scenes/level_data.h"
+#include "scenes/level/level_data.h"
 
 namespace game {
 

@@ -6,7 +6,7 @@
 
 #include "platform/scenery.h"
 #include "platform/world.h"
-#include "scenes/level_data.h"
+#include "scenes/level/level_data.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "scenes/unit_models.h"
+#include "scenes/level/unit_models.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "scenes/arena.h"
+#include "scenes/level/arena.h"
 
 #include <algorithm>
 #include <cstdint>
