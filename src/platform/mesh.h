@@ -28,6 +28,9 @@ class MeshRenderer : public Component {
   glm::vec3 offset{0.0f};  // from the object's origin, in its space
   glm::vec4 color{1.0f};   // linear RGBA
   bool enabled = true;
+  // Scenery beyond the field leaves the sun's shadow map alone: its shadows
+  // would fall where the map does not reach, and drawing it there costs.
+  bool casts_shadow = true;
   std::string label;  // a short text drawn over it (a unit's level), may be empty
   // Drawn on its top, and hidden with it when it is switched off.
   std::vector<MeshTile> tiles;

@@ -36,8 +36,9 @@ bool lies_flat(const engine::MeshRenderer& mesh, const glm::mat4& model) {
   return height <= 0.15f && std::min(axis_length(model, 0), axis_length(model, 2)) >= 0.5f;
 }
 
-void add_solid(Frame& frame, MeshKind kind, const glm::mat4& model, glm::vec4 color) {
-  auto& list = color.w < 0.99f ? frame.see_through : frame.solids;
+void add_solid(Frame& frame, MeshKind kind, const glm::mat4& model, glm::vec4 color,
+               bool casts_shadow = true) {
+  auto& list = color.w < 0.99f ? frame.see_through : casts_shadow ? frame.solids : frame.details;
   list[static_cast<std::size_t>(kind)].push_back({model, linear_color(color)});
 }
 
@@ -480,7 +481,7 @@ void FrameBuilder::add_world(const engine::World& world, const engine::Camera& c
       flats.push_back({top.y, view.project(top).z, mesh, model});
       continue;
     }
-    add_solid(frame, mesh_kind(mesh->shape), model, mesh->color);
+    add_solid(frame, mesh_kind(mesh->shape), model, mesh->color, mesh->casts_shadow);
     add_label(*mesh, model, view);
   }
   add_fighters(fighters, world.time(), frame);

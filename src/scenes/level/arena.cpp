@@ -54,6 +54,7 @@ class Props {
     mesh->shape = shape;
     mesh->size = size;
     mesh->color = color;
+    mesh->casts_shadow = false;
   }
   // A part standing on the ground at `feet`.
   void stand(Shape shape, glm::vec3 feet, glm::vec3 size, glm::vec4 color, float yaw = 0.0f) {
