@@ -41,15 +41,6 @@ bool has_free_cell(const ForecastBoard& board) {
                      [](const ForecastBoard::Cell& c) { return c.monster == 0 && c.warrior == 0; });
 }
 
-template <class Unit>
-double health_of(const std::vector<engine::Ref<Unit>>& units) {
-  double sum = 0.0;
-  for (const auto& unit : units) {
-    if (unit && unit->active) sum += std::max(0, unit->health);
-  }
-  return sum;
-}
-
 }  // namespace
 
 std::string defeat_tip(const DefeatBoard& defeat) {
@@ -100,11 +91,9 @@ void DefeatAdvice::update() {
   const Enemies* enemies = board_->enemies_script.get();
   if (players == nullptr || enemies == nullptr) return;
   written_ = true;
-  const double player_left =
-      health_of(players->list_active_monsters) + health_of(players->list_active_warriors);
+  const double player_left = players->health_standing();
   if (player_left > 0.0) return;  // a win: nothing to advise
-  const double enemy_left =
-      health_of(enemies->list_active_monsters) + health_of(enemies->list_active_warriors);
+  const double enemy_left = enemies->health_standing();
   DefeatBoard defeat;
   if (strength && strength->fought_board()) {
     defeat.board = *strength->fought_board();

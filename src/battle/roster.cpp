@@ -1,5 +1,7 @@
 #include "battle/roster.h"
 
+#include <algorithm>
+
 #include "battle/monster.h"
 #include "battle/warrior.h"
 #include "board/game_controller.h"
@@ -103,6 +105,21 @@ void Roster::win_animation() {
   for (const auto& archer : list_active_warriors) {
     if (archer) archer->animate_warrior("win");
   }
+}
+
+namespace {
+template <class Unit>
+double standing(const std::vector<engine::Ref<Unit>>& units) {
+  double sum = 0.0;
+  for (const auto& unit : units) {
+    if (unit && unit->active) sum += std::max(0, unit->health);
+  }
+  return sum;
+}
+}  // namespace
+
+double Roster::health_standing() const {
+  return standing(list_active_monsters) + standing(list_active_warriors);
 }
 
 }  // namespace game

@@ -36,6 +36,8 @@ class Roster : public engine::Component {
   // board.
   void check_if_all_died();
   void win_animation();
+  // The health its living units still have, summed.
+  [[nodiscard]] double health_standing() const;
 
   // The other army's roster, as the scene sets it; none when unset.
   [[nodiscard]] virtual Roster* opponent() const = 0;

@@ -113,22 +113,6 @@ class InsideForecast {
   Singletons outer_;
 };
 
-template <class Unit>
-double health_of(const std::vector<engine::Ref<Unit>>& units) {
-  double sum = 0.0;
-  for (const auto& unit : units) {
-    if (unit && unit->active) sum += std::max(0, unit->health);
-  }
-  return sum;
-}
-
-double health_of(const Players& side) {
-  return health_of(side.list_active_monsters) + health_of(side.list_active_warriors);
-}
-double health_of(const Enemies& side) {
-  return health_of(side.list_active_monsters) + health_of(side.list_active_warriors);
-}
-
 std::string cell_key(const char* prefix, std::size_t index) {
   return prefix + std::to_string(index);
 }
@@ -247,8 +231,8 @@ bool SimulatedForecaster::advance(int frames) {
           if (b.controller == nullptr || b.players == nullptr || b.enemies == nullptr) {
             finished = true;
           } else {
-            b.player_start = health_of(*b.players);
-            b.enemy_start = health_of(*b.enemies);
+            b.player_start = b.players->health_standing();
+            b.enemy_start = b.enemies->health_standing();
             b.start_time = world.time();
             b.fighting = true;
             // An empty side has lost before a blow, and its battle would
@@ -267,8 +251,8 @@ bool SimulatedForecaster::advance(int frames) {
                    world.time() - b.start_time >= battle_limit_seconds;
       }
       if (finished && b.fighting) {
-        const double player_left = health_of(*b.players);
-        const double enemy_left = health_of(*b.enemies);
+        const double player_left = b.players->health_standing();
+        const double enemy_left = b.enemies->health_standing();
         const bool over = b.controller->phase() == GameController::Phase::over ||
                           player_left <= 0.0 || enemy_left <= 0.0;
         result_.battles++;
