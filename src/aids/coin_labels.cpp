@@ -37,7 +37,10 @@ void CoinLabel::start() {
 
 void CoinLabel::update() {
   if (!source || !shown) return;
-  shown->text = coin_amount(source->text);
+  // Written again only when the game's text changed.
+  if (source->text == read_ && !shown->text.empty()) return;
+  read_ = source->text;
+  shown->text = coin_amount(read_);
   if (!coin) return;
   // A bold digit is about six tenths of the text's size wide.
   const float half_text = 0.34f * shown->font_size * static_cast<float>(shown->text.size());

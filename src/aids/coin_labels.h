@@ -30,6 +30,9 @@ class CoinLabel : public engine::Component {
 
   void start() override;
   void update() override;
+
+ private:
+  std::string read_;  // the source's text the shown one was written from
 };
 
 // "+120M" or "5$" as coins: the sign and the amount without the letter after

@@ -18,12 +18,14 @@
 #include "platform/world.h"
 #include "support/process.h"
 #include "support/remote_server.h"
+#include "support/save_holder.h"
 #include "support/test_world.h"
 
 namespace {
 
 using testing_support::game_program;
 using testing_support::run_program;
+using testing_support::SaveHolder;
 
 // Waits, reading the file as another program would, until `key` holds at
 // least `value` there (the store's writer commits on a thread of its own).
@@ -369,28 +371,6 @@ void expect_long_game(const std::string& data_dir) {
   }
 }
 
-// Another program keeps the save file to itself (readers too) until it lets go.
-class FileHolder {
- public:
-  explicit FileHolder(const std::filesystem::path& file) {
-    sqlite3_open(file.string().c_str(), &db_);
-    sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
-  }
-  FileHolder(const FileHolder&) = delete;
-  FileHolder& operator=(const FileHolder&) = delete;
-  ~FileHolder() { let_go(); }
-
-  void let_go() {
-    if (db_ == nullptr) return;
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(db_);
-    db_ = nullptr;
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-};
-
 // A save held by another program for as long as the game tries stops the
 // game with a message naming the file, and nothing is written over it; one
 // let go while the game is still trying is played on as it was. The hold
@@ -401,7 +381,7 @@ TEST(HeadlessRunner, SaveThatCannotBeOpenedStopsTheGameAndIsKept) {
     testing_support::TempDir dir;
     write_long_game(dir.str());
     const auto file = dir.path() / "prefs.db";
-    FileHolder holder(file);
+    SaveHolder holder(file, SaveHolder::Hold::exclusive);
     // Let go, the game has all the time it could need; held, a short try.
     testing_support::RunningProgram game(
         game_program(), {"--headless", "--data-dir", dir.str(), "--frames", "5", "--set",
@@ -448,32 +428,6 @@ TEST(HeadlessRunner, SecondCopyOnTheSameDataFolderStops) {
   expect_long_game(dir.str());
 }
 
-// Another program taking the save's write lock during play (as a backup tool
-// does); readers still read.
-class WriteLockHolder {
- public:
-  explicit WriteLockHolder(const std::filesystem::path& file) {
-    sqlite3_open_v2(file.string().c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
-    // The game's own commit may be under way.
-    sqlite3_busy_timeout(db_, 60'000);
-    held_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-  }
-  WriteLockHolder(const WriteLockHolder&) = delete;
-  WriteLockHolder& operator=(const WriteLockHolder&) = delete;
-  ~WriteLockHolder() { let_go(); }
-  [[nodiscard]] bool held() const { return held_; }
-  void let_go() {
-    if (db_ == nullptr) return;
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(db_);
-    db_ = nullptr;
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-  bool held_ = false;
-};
-
 // A save that can no longer be written during play stops the game once the
 // retry time is over, with exit code 6 and a message naming the file and the
 // reason, instead of playing on and losing the session; everything saved
@@ -501,7 +455,7 @@ TEST(HeadlessRunner, SaveThatCannotBeWrittenDuringPlayStopsTheGameAndKeepsWhatCa
   // is in the file, which the writer put there before any failure.
   ASSERT_TRUE(game.wait_for_output("\n702\n"));
   ASSERT_TRUE(wait_for_stored(file, "count_warrior", 701));
-  WriteLockHolder holder(file);
+  SaveHolder holder(file);
   ASSERT_TRUE(holder.held());
   const testing_support::ProcessResult run = game.finish();
   holder.let_go();

@@ -14,12 +14,14 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/world.h"
+#include "support/save_holder.h"
 #include "support/test_world.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using testing_support::SaveHolder;
 
 // What a player's machine does to the save file at the moment the game
 // starts, laid over SQLite's own file layer until a moment has passed.
@@ -310,28 +312,6 @@ TEST_F(PrefsOpenTest, SecondStoreOnTheSameFolderIsRefused) {
   EXPECT_EQ(later.prefs().get_int("level_general"), 212);
 }
 
-// Another program taking the write lock while the game plays (readers still
-// read): what a backup tool or a second program on the file does.
-class WriteLockHolder {
- public:
-  explicit WriteLockHolder(const fs::path& file) {
-    sqlite3_open_v2(file.string().c_str(), &db_, SQLITE_OPEN_READWRITE, "unix");
-    EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-  }
-  WriteLockHolder(const WriteLockHolder&) = delete;
-  WriteLockHolder& operator=(const WriteLockHolder&) = delete;
-  ~WriteLockHolder() { let_go(); }
-  void let_go() {
-    if (db_ == nullptr) return;
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(db_);
-    db_ = nullptr;
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-};
-
 // What the file holds for a key, read past the fault layer as another
 // program would; nothing when the key is not there.
 std::optional<int> stored_int(const fs::path& file, const char* key) {
@@ -366,7 +346,8 @@ class PrefsSaveFailureTest : public PrefsOpenTest {
   // The fault lasts until end_fault().
   void start_fault(const SaveFault& c) {
     if (c.fault == Fault::none) {
-      holder = std::make_unique<WriteLockHolder>(dir.path() / "prefs.db");
+      holder = std::make_unique<SaveHolder>(dir.path() / "prefs.db");
+      EXPECT_TRUE(holder->held());
     } else {
       plan = FaultPlan{c.fault, Clock::time_point::max()};
     }
@@ -375,7 +356,7 @@ class PrefsSaveFailureTest : public PrefsOpenTest {
     holder.reset();
     plan = FaultPlan{};
   }
-  std::unique_ptr<WriteLockHolder> holder;
+  std::unique_ptr<SaveHolder> holder;
 };
 
 // Saves that keep failing for the retry time stop the game with the file and
@@ -457,7 +438,8 @@ TEST_F(PrefsSaveFailureTest, FramesNeverWaitForTheirCommits) {
   engine::World world(settings_with_retry(dir, 600.0));
   engine::Preferences& prefs = world.prefs();
   ASSERT_EQ(prefs.open_failure(), "");
-  auto holder = std::make_unique<WriteLockHolder>(file);
+  auto holder = std::make_unique<SaveHolder>(file);
+  EXPECT_TRUE(holder->held());
   watched_thread = std::this_thread::get_id();
   calls_on_watched_thread = 0;
   watching = true;
