@@ -2,8 +2,8 @@
 # Plays the game in the window under Xvfb as a new player would, from the
 # splash screen with the content server beside it, through the first two
 # levels (scripts/new-player.txt: no developer keys), then the big battle of
-# a stored level against a full board, the more-games panel and a rating
-# dialog, and keeps the screenshots in docs/screenshots/.
+# a stored level against a full board, the archers' cards, the more-games
+# panel and a rating dialog, and keeps the screenshots in docs/screenshots/.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -39,6 +39,14 @@ play "$data/new" "$data/new-player.txt"
 build/release/tools/cadre-prepare-battle --data-dir "$data/battle" --level 24 >/dev/null
 printf 'wait 30\nclick btn_fight\nwait 170\nscreenshot big-battle\n' >"$data/battle.txt"
 play "$data/battle" "$data/battle.txt" --scene levels
+# The archers' cards after four more archer levels (the developer key M):
+# the fighters reached so far, the dark silhouettes of the rest.
+{
+  printf 'wait 20\n'
+  for _ in 1 2 3 4; do printf 'key M\nwait 10\n'; done
+  printf 'click btn_open_card_panel\nwait 5\nclick btn_show_warriors\nwait 10\nscreenshot collection\n'
+} >"$data/collection.txt"
+play "$data/collection" "$data/collection.txt" --scene levels --set dev_keys=1 --set guide=0
 # The more-games panel with both pictures in (tests/app/more_games.txt).
 play "$data/more" tests/app/more_games.txt --scene levels
 # A rating dialog over the first level (tests/app/rating_dialog.txt).

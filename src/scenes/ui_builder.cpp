@@ -14,6 +14,9 @@ namespace game {
 namespace {
 
 constexpr glm::vec4 white{1.0f};
+// A fighter's portrait is four wide to five high.
+constexpr glm::vec2 portrait_shape{0.8f, 1.0f};
+constexpr glm::vec4 silhouette{0.03f, 0.035f, 0.06f, 1.0f};
 // The cover is a card's fourth child, so a card's children come in this order.
 constexpr const char* card_parts[] = {"model", "level", "kind", "cover"};
 
@@ -60,43 +63,15 @@ glm::vec4 read_color(const engine::Json& value, glm::vec4 fallback) {
   return c;
 }
 
-UnitPicture unit_picture(engine::Shape shape, float box) {
-  const char* name = "capsule";
-  switch (shape) {
-    case engine::Shape::Box:
-      name = "box";
-      break;
-    case engine::Shape::Cylinder:
-      name = "cylinder";
-      break;
-    case engine::Shape::Capsule:
-      name = "capsule";
-      break;
-    case engine::Shape::Sphere:
-      name = "sphere";
-      break;
-    case engine::Shape::Cone:
-      name = "cone";
-      break;
-    case engine::Shape::Plane:
-      name = "plane";
-      break;
-    case engine::Shape::Diamond:
-      name = "diamond";
-      break;
-  }
-  return {std::string("unit:") + name, {box * 0.8f, box * 0.9f}, 0.0f};
-}
-
 UnitLooks unit_looks(const UnitsSpec& units) {
   UnitLooks looks;
   for (const UnitLevelSpec& level : units.monster.levels) {
-    looks.monster.push_back(
-        {level.shape, level.color, level.health, level.damage, level.time_between_hit});
+    looks.monster.push_back({engine::Figure::Build::Melee, level.gear, level.health, level.damage,
+                             level.time_between_hit});
   }
   for (const UnitLevelSpec& level : units.warrior.levels) {
-    looks.warrior.push_back(
-        {level.shape, level.color, level.health, level.damage, level.time_between_hit});
+    looks.warrior.push_back({engine::Figure::Build::Archer, level.gear, level.health, level.damage,
+                             level.time_between_hit});
   }
   return looks;
 }
@@ -180,6 +155,7 @@ class UiBuilder {
     auto& object = make(name, &parent, spec);
     if (spec.has("rect")) rect(object, spec["rect"]);
     if (spec.has("image")) image(object, spec["image"]);
+    if (spec.has("figure")) figure(object, spec["figure"]);
     if (spec.has("raw_image")) raw_image(object, spec["raw_image"]);
     if (spec.has("text")) text(object, spec["text"]);
     if (spec.get_bool("keep_clear", false)) object.add_component<engine::KeepClear>();
@@ -247,16 +223,40 @@ class UiBuilder {
     return nullptr;
   }
 
+  static void wear(engine::SceneObject& object, const UnitLook& look) {
+    auto* fighter = object.add_component<engine::Figure>();
+    fighter->build = look.build;
+    fighter->side = engine::Figure::Side::Player;
+    fighter->gear = look.gear;
+  }
+
+  // An element's image shows the fighter of a kind and level.
+  void figure(engine::SceneObject& object, const engine::Json& spec) {
+    const std::vector<UnitLook>* looks = looks_of(spec.get_string("kind"), object.name);
+    if (looks == nullptr) return;
+    const int level = spec.get_int("level", 1);
+    if (level < 1 || static_cast<std::size_t>(level) > looks->size()) {
+      engine::log("interface layout: " + object.name + " names no " + spec.get_string("kind") +
+                  " of level " + std::to_string(level));
+      return;
+    }
+    if (object.get_component<engine::UiImage>() == nullptr) {
+      object.add_component<engine::UiImage>()->raycast_target = false;
+    }
+    wear(object, (*looks)[static_cast<std::size_t>(level - 1)]);
+  }
+
+  // The fighter's portrait `height` points high, multiplied by `tint`.
   engine::SceneObject& picture(const std::string& name, engine::SceneObject& parent,
-                               const UnitLook& look, float box, glm::vec2 position) {
-    const UnitPicture drawn = unit_picture(look.shape, box);
+                               const UnitLook& look, float height, glm::vec2 position,
+                               glm::vec4 tint = white) {
     auto& model = make(name, &parent, {});
-    model.add_component<engine::RectTransform>()->place({0.5f, 0.5f}, drawn.size, position);
+    model.add_component<engine::RectTransform>()->place({0.5f, 0.5f}, portrait_shape * height,
+                                                        position);
     auto* img = model.add_component<engine::UiImage>();
-    img->color = look.color;
-    img->sprite = drawn.sprite;
-    img->corner_radius = drawn.radius;
+    img->color = tint;
     img->raycast_target = false;
+    wear(model, look);
     return model;
   }
 
@@ -298,8 +298,9 @@ class UiBuilder {
       own->raycast_target = false;
       own->enabled = level == 1;
 
-      picture(name + "_" + card_parts[0], card, (*looks)[i], size.y * 0.36f,
-              {0.0f, size.y * 0.14f});
+      const float picture_height = size.y * 0.37f;
+      const glm::vec2 picture_at{0.0f, size.y * 0.14f};
+      picture(name + "_" + card_parts[0], card, (*looks)[i], picture_height, picture_at);
       engine::UiText& level_caption =
           caption(name + "_" + card_parts[1], card, "LV " + std::to_string(level), 22.0f,
                   {0.5f, 0.0f}, {size.x, 30.0f}, {0.0f, 6.0f});
@@ -316,7 +317,9 @@ class UiBuilder {
       shade->color = cover_color;
       shade->corner_radius = 14.0f;
       shade->raycast_target = false;
-      caption(name + "_lock", cover, "?", 56.0f, {0.5f, 0.5f}, size, {0.0f, 0.0f});
+      // A locked card keeps its fighter a secret: only the dark outline shows.
+      picture(name + "_silhouette", cover, (*looks)[i], picture_height, picture_at, silhouette);
+      caption(name + "_lock", cover, "?", 40.0f, {0.5f, 0.0f}, {size.x, 56.0f}, {0.0f, 8.0f});
       cover.set_active(level != 1);
       list.emplace_back(&card);
     }
@@ -337,7 +340,7 @@ class UiBuilder {
       back->color = {0.12f, 0.14f, 0.2f, 1.0f};
       back->corner_radius = 24.0f;
       back->raycast_target = false;
-      picture(name + "_model", model, (*looks)[i], 180.0f, {0.0f, 30.0f});
+      picture(name + "_model", model, (*looks)[i], 200.0f, {0.0f, 30.0f});
       caption(name + "_level", model, kind_caption(kind) + " level " + std::to_string(level), 30.0f,
               {0.5f, 0.0f}, {300.0f, 50.0f}, {0.0f, 16.0f});
       model.set_active(false);

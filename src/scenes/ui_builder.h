@@ -8,8 +8,8 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/figure.h"
 #include "platform/json.h"
-#include "platform/mesh.h"
 #include "platform/object.h"
 #include "platform/ui.h"
 #include "platform/world.h"
@@ -19,10 +19,11 @@ namespace game {
 class remoteAds;
 struct UnitsSpec;
 
-// How a unit level shows on the interface: its model's shape and colour.
+// How a unit level shows on the interface: the fighter the board shows, in
+// its gear, drawn by the renderer as a portrait.
 struct UnitLook {
-  engine::Shape shape = engine::Shape::Capsule;
-  glm::vec4 color{1.0f};
+  engine::Figure::Build build = engine::Figure::Build::Melee;
+  std::vector<std::string> gear;
   // What its card tells of it.
   int health = 0;
   int damage = 0;
@@ -36,16 +37,6 @@ struct UnitLooks {
   std::vector<UnitLook> warrior;
 };
 [[nodiscard]] UnitLooks unit_looks(const UnitsSpec& units);
-
-// How a unit model's shape is drawn flat inside a square of `box` points: the
-// renderer's picture of a unit body of that shape ("unit:capsule"), its size
-// and corner radius.
-struct UnitPicture {
-  std::string sprite;
-  glm::vec2 size{0.0f};
-  float radius = 0.0f;
-};
-[[nodiscard]] UnitPicture unit_picture(engine::Shape shape, float box);
 
 // The interface layout of assets/ui.json: screen canvases of nested elements,
 // in points on the 540 x 960 reference, and the advert facade's values.
@@ -91,8 +82,10 @@ class BuiltUi {
   std::unordered_map<const engine::SceneObject*, engine::Json> specs_;
 };
 
-// Builds the canvases of a layout; cards and unlock models come from the
-// unit looks. Bad entries are logged and built as far as they go.
+// Builds the canvases of a layout; cards, unlock models and the pictures of
+// elements that name a fighter ("figure": {"kind": "monster", "level": 1})
+// come from the unit looks, in the player's colours. Bad entries are logged
+// and built as far as they go.
 BuiltUi build_ui(engine::World& world, const engine::Json& canvases, const UnitLooks& looks);
 
 // Binds every button to the nearest component at or above it that exposes

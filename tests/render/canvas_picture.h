@@ -34,6 +34,8 @@ class CanvasPicture {
     const auto& v = canvas.vertices();
     const auto& idx = canvas.indices();
     for (const render::Batch2D& batch : canvas.batches()) {
+      // A portrait's picture is drawn by the GPU: none here.
+      if (batch.portrait) continue;
       for (std::uint32_t i = batch.first_index; i + 2 < batch.first_index + batch.index_count;
            i += 3) {
         triangle(v[idx[i]], v[idx[i + 1]], v[idx[i + 2]], batch, atlas);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/camera.h"
+#include "platform/figure.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/ui.h"
@@ -18,6 +19,7 @@
 #include "promotion/promotion_feed.h"
 #include "render/canvas_picture.h"
 #include "render/frame/canvas2d.h"
+#include "render/frame/portrait.h"
 #include "render/frame/projector.h"
 #include "render/frame/text_atlas.h"
 #include "support/level_world.h"
@@ -117,11 +119,9 @@ TEST_F(UiPainterTest, ImagePaintsItsColourInsideItsRectangleOnly) {
 // an unknown name is the plain panel, logged once.
 TEST_F(UiPainterTest, EveryNamedSpriteIsAShapeOfItsOwn) {
   const std::vector<std::string> names = {
-      "circle",        "ring",           "coin",         "icon:settings", "icon:cards",
-      "icon:hand",     "star",           "diamond",      "triangle_up",   "triangle_down",
-      "triangle_left", "triangle_right", "check",        "cross",         "unit:melee",
-      "unit:archer",   "unit:box",       "unit:capsule", "unit:cylinder", "unit:cone",
-      "unit:sphere",   "unit:diamond"};
+      "circle",        "ring",           "coin",    "icon:settings", "icon:cards",
+      "icon:hand",     "star",           "diamond", "triangle_up",   "triangle_down",
+      "triangle_left", "triangle_right", "check",   "cross"};
   auto& root = canvas("hud");
   UiImage& shown = image(root, {270.0f, 480.0f}, {100.0f, 100.0f}, orange);
   auto mask = [&](const std::string& sprite) {
@@ -151,6 +151,58 @@ TEST_F(UiPainterTest, EveryNamedSpriteIsAShapeOfItsOwn) {
   EXPECT_EQ(engine::log_count("ui: no picture named \"no such picture\", drawn as a plain panel"),
             1);
   EXPECT_GT(std::count(unknown.begin(), unknown.end(), '#'), 2000);
+}
+
+// An image of a fighter is its portrait, at the portrait's own shape in the
+// middle of the image, tinted by the image (a held button darkens it); the
+// same look is one portrait however many images show it, and the old
+// painted unit bodies are gone.
+TEST_F(UiPainterTest, AFightersImageIsItsPortraitSharedByEveryImageOfTheSameLook) {
+  auto& root = canvas("hud");
+  auto fighter = [&](glm::vec2 centre, std::vector<std::string> gear, const std::string& name) {
+    UiImage& img = image(root, centre, {100.0f, 200.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, name);
+    auto* figure = img.object().add_component<engine::Figure>();
+    figure->gear = std::move(gear);
+    return figure;
+  };
+  fighter({100.0f, 200.0f}, {"club", "cap"}, "first");
+  fighter({300.0f, 200.0f}, {"cap", "club"}, "same gear named the other way round");
+  engine::Figure* archer = fighter({100.0f, 600.0f}, {"short_bow"}, "archer");
+  archer->build = engine::Figure::Build::Archer;
+  UiImage& dark = image(root, {300.0f, 600.0f}, {100.0f, 200.0f}, {0.1f, 0.1f, 0.1f, 1.0f});
+  dark.object().add_component<engine::Figure>()->gear = {"club", "cap"};
+  paint_screen();
+
+  std::vector<const render::Batch2D*> portraits;
+  for (const render::Batch2D& batch : canvas2d.batches()) {
+    if (batch.portrait) portraits.push_back(&batch);
+  }
+  ASSERT_EQ(portraits.size(), 4u);
+  EXPECT_EQ(portraits[0]->portrait, portraits[1]->portrait);
+  EXPECT_EQ(portraits[0]->portrait, portraits[3]->portrait);
+  EXPECT_NE(portraits[0]->portrait, portraits[2]->portrait);
+  EXPECT_EQ(portraits[2]->portrait->build, engine::Figure::Build::Archer);
+  EXPECT_EQ(portraits[0]->portrait->side, engine::Figure::Side::Player);
+
+  // A 100 x 200 image holds a portrait 100 wide and 125 high, centred.
+  const auto& v = canvas2d.vertices();
+  const render::Vertex2D& top_left = v[canvas2d.indices()[portraits[0]->first_index]];
+  EXPECT_NEAR(top_left.position.x, 50.0f, 0.01f);
+  EXPECT_NEAR(top_left.position.y, 200.0f - 62.5f, 0.01f);
+  EXPECT_EQ(top_left.color.r, 255);
+  EXPECT_EQ(v[canvas2d.indices()[portraits[3]->first_index]].color.r, 26) << "the dark tint";
+
+  engine::clear_log();
+  for (const char* old : {"unit:melee", "unit:archer", "unit:capsule"}) {
+    UiImage& shape = image(root, {450.0f, 800.0f}, {60.0f, 60.0f}, orange, old);
+    shape.sprite = old;
+    paint_screen();
+    EXPECT_EQ(engine::log_count("ui: no picture named \"" + std::string(old) +
+                                "\", drawn as a plain panel"),
+              1)
+        << old;
+    shape.object().set_active(false);
+  }
 }
 
 TEST_F(UiPainterTest, HiddenThingsPaintNothing) {

@@ -1,5 +1,6 @@
 #include "scenes/ui_builder.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "interface/ui_manager.h"
+#include "platform/figure.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"
@@ -115,6 +117,8 @@ TEST(UiLayout, ABrokenLayoutIsLoggedAndTheLevelStillPlays) {
   std::ofstream(assets.path() / "ui.json") << R"({"canvases": [{"name": "c", "children": [
       {"name": "btn_fight", "rect": {"anchor": [0.5, 0], "size": [200, 100], "pos": [0, 60]},
        "image": {"color": "not a colour"}, "button": "btn_fly"},
+      {"name": "far_fighter", "figure": {"kind": "monster", "level": 40}},
+      {"name": "odd_fighter", "figure": {"kind": "dragon", "level": 1}},
       {"rect": {"stretch": 0}}]}]})";
   testing_support::TempDir store;
   engine::Settings settings = testing_support::headless_settings(store.str());
@@ -128,6 +132,9 @@ TEST(UiLayout, ABrokenLayoutIsLoggedAndTheLevelStillPlays) {
   EXPECT_EQ(engine::log_count("interface layout: button btn_fight calls btn_fly, which nothing "
                               "exposes"),
             1);
+  EXPECT_EQ(engine::log_count("interface layout: far_fighter names no monster of level 40"), 1);
+  EXPECT_EQ(
+      engine::log_count("interface layout: odd_fighter names an unknown unit kind \"dragon\""), 1);
   // The operations run without their parts.
   game::UiManager& ui = *game::UiManager::instance;
   ui.btn_fight();
@@ -137,6 +144,64 @@ TEST(UiLayout, ABrokenLayoutIsLoggedAndTheLevelStillPlays) {
   world.run_seconds(3.0);
   EXPECT_EQ(world.prefs().get_int("level_general"), 1);
   engine::set_log_echo(true);
+}
+
+// Every unit picture of the interface is the player's fighter of its kind
+// and level in that level's gear, drawn as it is; a locked card's cover
+// holds the same fighter as a dark silhouette. No picture is a painted body.
+TEST(UiLayout, EveryUnitPictureIsThePlayersFighterOfItsKindAndLevel) {
+  testing_support::TempDir dir;
+  auto world = testing_support::make_level_world(dir.str());
+  const game::LevelSceneData data = testing_support::shipped_level_data();
+  auto expect_fighter = [&](const std::string& name, engine::Figure::Build build,
+                            const game::UnitLevelSpec& level, bool dark) {
+    SCOPED_TRACE(name);
+    const engine::SceneObject* object = world->find_object(name);
+    ASSERT_NE(object, nullptr);
+    const auto* figure = object->get_component<engine::Figure>();
+    const auto* image = object->get_component<engine::UiImage>();
+    ASSERT_NE(figure, nullptr);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(figure->build, build);
+    EXPECT_EQ(figure->side, engine::Figure::Side::Player);
+    EXPECT_EQ(figure->gear, level.gear);
+    EXPECT_TRUE(image->enabled);
+    const float light = (image->color.x + image->color.y + image->color.z) / 3.0f;
+    if (dark) {
+      EXPECT_LT(light, 0.1f);
+    } else {
+      EXPECT_EQ(image->color, glm::vec4(1.0f));
+    }
+  };
+  const struct {
+    const char* kind;
+    engine::Figure::Build build;
+    const std::vector<game::UnitLevelSpec>& levels;
+  } kinds[] = {{"monster", engine::Figure::Build::Melee, data.units.monster.levels},
+               {"warrior", engine::Figure::Build::Archer, data.units.warrior.levels}};
+  for (const auto& kind : kinds) {
+    for (std::size_t i = 0; i < kind.levels.size(); ++i) {
+      const std::string level = std::to_string(i + 1);
+      const std::string card = std::string("card_") + kind.kind + "_" + level;
+      expect_fighter(card + "_model", kind.build, kind.levels[i], false);
+      expect_fighter(card + "_silhouette", kind.build, kind.levels[i], true);
+      const engine::SceneObject* silhouette = world->find_object(card + "_silhouette");
+      ASSERT_NE(silhouette, nullptr);
+      EXPECT_EQ(silhouette->parent(), world->find_object(card)->child(3)) << "in the cover";
+      if (i > 0) {
+        expect_fighter(std::string("unlock_") + kind.kind + "_" + level + "_model", kind.build,
+                       kind.levels[i], false);
+      }
+    }
+    for (const char* button : {"btn_%s_icon", "btn_%s_adsicon"}) {
+      char name[64];
+      std::snprintf(name, sizeof name, button, kind.kind);
+      expect_fighter(name, kind.build, kind.levels.front(), false);
+    }
+  }
+  for (const engine::UiImage* image : world->find_objects_of_type<engine::UiImage>(true)) {
+    EXPECT_NE(image->sprite.rfind("unit:", 0), 0u) << image->object().name;
+  }
 }
 
 TEST(UiLayout, ColoursReadFromHexOrNumbers) {

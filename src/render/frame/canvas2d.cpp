@@ -29,13 +29,18 @@ void Canvas2D::clear() {
   batches_.clear();
 }
 
-void Canvas2D::use(const std::shared_ptr<const engine::Texture>& picture) {
-  if (!batches_.empty() && batches_.back().picture == picture) return;
-  if (!batches_.empty() && batches_.back().index_count == 0) {
-    batches_.back().picture = picture;
+void Canvas2D::use(const std::shared_ptr<const engine::Texture>& picture,
+                   const std::shared_ptr<const Portrait>& portrait) {
+  if (!batches_.empty() && batches_.back().picture == picture &&
+      batches_.back().portrait == portrait) {
     return;
   }
-  batches_.push_back({picture, static_cast<std::uint32_t>(indices_.size()), 0});
+  if (!batches_.empty() && batches_.back().index_count == 0) {
+    batches_.back().picture = picture;
+    batches_.back().portrait = portrait;
+    return;
+  }
+  batches_.push_back({picture, portrait, static_cast<std::uint32_t>(indices_.size()), 0});
 }
 
 std::uint32_t Canvas2D::add_vertex(glm::vec2 p, Color8 c, glm::vec2 uv) {
@@ -154,6 +159,16 @@ void Canvas2D::add_picture(engine::Rect r, const std::shared_ptr<const engine::T
       {r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
   add_quad(corners, {0.0f, 0.0f}, {1.0f, 1.0f}, tint);
   // What follows goes back to the atlas.
+  use(nullptr);
+}
+
+void Canvas2D::add_portrait(engine::Rect r, const std::shared_ptr<const Portrait>& portrait,
+                            Color8 tint) {
+  if (!portrait || r.width <= 0.0f || r.height <= 0.0f) return;
+  use(nullptr, portrait);
+  const glm::vec2 corners[4] = {
+      {r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
+  add_quad(corners, {0.0f, 1.0f}, {1.0f, 0.0f}, tint);
   use(nullptr);
 }
 

@@ -10,6 +10,8 @@
 
 namespace render {
 
+struct Portrait;
+
 // A colour as the screen stores it (sRGB, 8 bits a channel).
 struct Color8 {
   std::uint8_t r = 0;
@@ -28,9 +30,11 @@ struct Vertex2D {
 };
 
 // A run of triangles drawn with one texture: the glyph atlas (which has a
-// white corner for plain shapes) or a picture shown by a raw image.
+// white corner for plain shapes), a picture shown by a raw image, or a
+// fighter's portrait, which the GPU draws once and keeps.
 struct Batch2D {
   std::shared_ptr<const engine::Texture> picture;  // empty: the glyph atlas
+  std::shared_ptr<const Portrait> portrait;        // set: its picture, not the atlas
   std::uint32_t first_index = 0;
   std::uint32_t index_count = 0;
 };
@@ -55,13 +59,18 @@ class Canvas2D {
   void add_quad(const glm::vec2 (&corners)[4], glm::vec2 uv_min, glm::vec2 uv_max, Color8 color);
   void add_picture(engine::Rect rect, const std::shared_ptr<const engine::Texture>& picture,
                    Color8 tint);
+  // A portrait filling the rect, multiplied by the tint. Its texture
+  // coordinates run up from the bottom row, as the GPU keeps a picture it drew.
+  void add_portrait(engine::Rect rect, const std::shared_ptr<const Portrait>& portrait,
+                    Color8 tint);
 
   [[nodiscard]] const std::vector<Vertex2D>& vertices() const { return vertices_; }
   [[nodiscard]] const std::vector<std::uint32_t>& indices() const { return indices_; }
   [[nodiscard]] const std::vector<Batch2D>& batches() const { return batches_; }
 
  private:
-  void use(const std::shared_ptr<const engine::Texture>& picture);
+  void use(const std::shared_ptr<const engine::Texture>& picture,
+           const std::shared_ptr<const Portrait>& portrait = nullptr);
   std::uint32_t add_vertex(glm::vec2 p, Color8 c, glm::vec2 uv = white_uv);
   void add_index(std::uint32_t i);
 

@@ -9,9 +9,11 @@
 #include <utility>
 
 #include "platform/camera.h"
+#include "platform/figure.h"
 #include "platform/log.h"
 #include "platform/world.h"
 #include "render/frame/angles.h"
+#include "render/frame/portrait.h"
 #include "render/frame/text_atlas.h"
 
 namespace render {
@@ -99,60 +101,20 @@ void UiPainter::add_panel(engine::Rect r, float radius, glm::vec4 color, float s
   add_round_rect(face, radius, to_color8(shaded(color, 1.06f)), to_color8(shaded(color, 0.96f)));
 }
 
-// A unit's picture for cards, unlock panels and buy buttons: its body's
-// outline in its colour, with eyes and a shadow under it.
-void UiPainter::paint_unit_picture(const std::string& shape, engine::Rect r, Color8 color) {
-  const float w = r.width;
-  const float h = r.height;
+// Centred in the rectangle at the portrait's own shape.
+void UiPainter::paint_portrait(const engine::Figure& figure, engine::Rect r, Color8 color) {
+  const std::string key = portrait_key(figure);
+  auto found = portraits_.find(key);
+  if (found == portraits_.end()) {
+    found = portraits_.emplace(key, std::make_shared<const Portrait>(portrait_of(figure))).first;
+  }
+  const float aspect =
+      static_cast<float>(portrait_pixels.x) / static_cast<float>(portrait_pixels.y);
+  const float height = std::min(r.height, r.width / aspect);
+  const float width = height * aspect;
   const glm::vec2 c = r.center();
-  const Color8 dark = mix(color, Color8{0, 0, 0, color.a}, 0.3f);
-  const Color8 light = mix(color, Color8{255, 255, 255, color.a}, 0.3f);
-  add_ellipse({c.x - 0.34f * w, r.y + 0.86f * h, 0.68f * w, 0.12f * h},
-              Color8{0, 0, 0, static_cast<std::uint8_t>(color.a * 0.25f)});
-  float eyes_y = r.y + 0.38f * h;
-  float eyes_apart = 0.12f * w;
-  if (shape == "box") {
-    const engine::Rect body{c.x - 0.32f * w, r.y + 0.18f * h, 0.64f * w, 0.72f * h};
-    add_round_rect(body, 0.1f * w, dark, dark);
-    add_round_rect({body.x, body.y, body.width, body.height * 0.93f}, 0.1f * w, light, color);
-  } else if (shape == "cylinder") {
-    const engine::Rect body{c.x - 0.26f * w, r.y + 0.14f * h, 0.52f * w, 0.76f * h};
-    add_round_rect(body, 0.12f * w, dark, color);
-    add_ellipse({body.x, body.y - 0.05f * h, body.width, 0.14f * h}, light);
-  } else if (shape == "cone") {
-    add_polygon({{c.x, r.y + 0.06f * h},
-                 {c.x + 0.36f * w, r.y + 0.9f * h},
-                 {c.x - 0.36f * w, r.y + 0.9f * h}},
-                {c.x, r.y + 0.62f * h}, color);
-    add_polygon({{c.x, r.y + 0.06f * h}, {c.x + 0.36f * w, r.y + 0.9f * h}, {c.x, r.y + 0.9f * h}},
-                {c.x + 0.12f * w, r.y + 0.62f * h}, dark);
-    eyes_y = r.y + 0.6f * h;
-    eyes_apart = 0.09f * w;
-  } else if (shape == "sphere") {
-    add_ellipse({c.x - 0.38f * w, r.y + 0.14f * h, 0.76f * w, 0.76f * h}, dark);
-    add_ellipse({c.x - 0.38f * w, r.y + 0.14f * h, 0.76f * w, 0.72f * h}, color);
-    eyes_y = r.y + 0.45f * h;
-  } else if (shape == "diamond") {
-    add_polygon({{c.x, r.y + 0.08f * h},
-                 {c.x + 0.36f * w, r.y + 0.5f * h},
-                 {c.x, r.y + 0.92f * h},
-                 {c.x - 0.36f * w, r.y + 0.5f * h}},
-                {c.x, r.y + 0.5f * h}, color);
-    eyes_y = r.y + 0.44f * h;
-  } else {
-    // A capsule, and any shape without a picture of its own.
-    const engine::Rect body{c.x - 0.28f * w, r.y + 0.1f * h, 0.56f * w, 0.8f * h};
-    add_round_rect(body, 0.28f * w, dark, dark);
-    add_round_rect({body.x, body.y, body.width, body.height * 0.94f}, 0.28f * w, light, color);
-  }
-  const float eye = 0.09f * std::min(w, h);
-  for (const float side : {-1.0f, 1.0f}) {
-    const glm::vec2 at(c.x + side * eyes_apart, eyes_y);
-    add_ellipse({at.x - eye, at.y - eye * 1.15f, 2.0f * eye, 2.3f * eye},
-                Color8{255, 255, 255, color.a});
-    add_ellipse({at.x - eye * 0.5f, at.y - eye * 0.5f, eye, 1.25f * eye},
-                Color8{25, 25, 35, color.a});
-  }
+  canvas_->add_portrait({c.x - 0.5f * width, c.y - 0.5f * height, width, height}, found->second,
+                        color);
 }
 
 namespace {
@@ -172,8 +134,6 @@ struct SpriteArea {
         light(mix(tint, Color8{255, 255, 255, tint.a}, 0.35f)),
         scale(ui_scale) {}
 
-  void sword() const;
-  void bow() const;
   void circle() const;
   void ring() const;
   void coin() const;
@@ -214,34 +174,6 @@ struct SpriteArea {
   Color8 light;
   float scale;  // the interface's points to pixels
 };
-
-// A sword, point up and to the right.
-void SpriteArea::sword() const {
-  const float t = 0.13f * m;
-  add_line({c.x - 0.28f * w, c.y + 0.28f * h}, {c.x + 0.36f * w, c.y - 0.36f * h}, t, color);
-  add_line({c.x - 0.34f * w, c.y + 0.02f * h}, {c.x - 0.02f * w, c.y + 0.34f * h}, t * 0.9f, color);
-  add_line({c.x - 0.28f * w, c.y + 0.28f * h}, {c.x - 0.42f * w, c.y + 0.42f * h}, t * 1.2f, color);
-}
-
-// A bow with its string and an arrow across it.
-void SpriteArea::bow() const {
-  constexpr int steps = 10;
-  const float t = 0.11f * m;
-  glm::vec2 previous{};
-  for (int i = 0; i <= steps; ++i) {
-    const float a = -1.2f + 2.4f * static_cast<float>(i) / steps;
-    const glm::vec2 p(c.x - 0.12f * w + 0.34f * w * std::cos(a), c.y + 0.42f * h * std::sin(a));
-    if (i > 0) add_line(previous, p, t, color);
-    previous = p;
-  }
-  const float top = c.y - 0.42f * h * std::sin(1.2f);
-  const float string_x = c.x - 0.12f * w + 0.34f * w * std::cos(1.2f);
-  add_line({string_x, top}, {string_x, c.y - top + c.y}, 0.04f * m + 1.0f, color);
-  add_line({c.x - 0.38f * w, c.y}, {c.x + 0.4f * w, c.y}, 0.07f * m + 1.0f, color);
-  add_polygon(
-      {{c.x + 0.46f * w, c.y}, {c.x + 0.3f * w, c.y - 0.1f * h}, {c.x + 0.3f * w, c.y + 0.1f * h}},
-      {c.x + 0.35f * w, c.y}, color);
-}
 
 void SpriteArea::circle() const {
   const float lip = color.a == 255 ? std::clamp(h * 0.07f, 1.5f, 4.0f * scale) : 0.0f;
@@ -339,8 +271,6 @@ using SpritePainter = void (SpriteArea::*)() const;
 
 const std::unordered_map<std::string_view, SpritePainter>& sprite_painters() {
   static const std::unordered_map<std::string_view, SpritePainter> painters{
-      {"unit:melee", &SpriteArea::sword},
-      {"unit:archer", &SpriteArea::bow},
       {"circle", &SpriteArea::circle},
       {"ring", &SpriteArea::ring},
       {"coin", &SpriteArea::coin},
@@ -365,8 +295,6 @@ const std::unordered_map<std::string_view, SpritePainter>& sprite_painters() {
 void UiPainter::paint_sprite(const std::string& sprite, engine::Rect r, Color8 color, float scale) {
   if (const auto found = sprite_painters().find(sprite); found != sprite_painters().end()) {
     (SpriteArea(*canvas_, r, color, scale).*found->second)();
-  } else if (sprite.rfind("unit:", 0) == 0) {
-    paint_unit_picture(sprite.substr(5), r, color);
   } else {
     if (unknown_sprites_.insert(sprite).second) {
       engine::log("ui: no picture named \"" + sprite + "\", drawn as a plain panel");
@@ -396,6 +324,10 @@ void UiPainter::paint_image(const engine::UiImage& image, engine::Rect rect, con
   if (r.width < 0.5f || r.height < 0.5f) return;
   const glm::vec4 color = through(image.color, look.shade, look.grey);
   const float radius = image.corner_radius * scale * look.shrink;
+  if (const auto* figure = image.object().get_component<engine::Figure>()) {
+    paint_portrait(*figure, r, to_color8(color));
+    return;
+  }
   if (!image.sprite.empty()) {
     paint_sprite(image.sprite, r, to_color8(color), scale);
     return;

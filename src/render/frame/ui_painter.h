@@ -3,6 +3,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -13,12 +14,14 @@
 
 namespace engine {
 class Camera;
+class Figure;
 class World;
 }  // namespace engine
 
 namespace render {
 
 class GlyphAtlas;
+struct Portrait;
 
 // Draws the UI model. Screen canvases go over everything, lower sort orders
 // first: images as rounded, softly bevelled panels (with their fill), raw
@@ -31,10 +34,13 @@ class GlyphAtlas;
 // Image sprites drawn as shapes, tinted by the image's colour: "circle",
 // "ring", "coin" (or "icon:coin"), "icon:settings", "icon:cards",
 // "icon:hand", "star", "diamond", "triangle_up", "triangle_down",
-// "triangle_left", "triangle_right", "check", "cross"; "unit:melee" (a
-// sword), "unit:archer" (a bow) and "unit:<shape>" (a unit's body of that
-// mesh shape, lower case: box, capsule, cylinder, cone, sphere, diamond,
-// with eyes). Any other name draws the plain panel (logged once per name).
+// "triangle_left", "triangle_right", "check", "cross". Any other name
+// draws the plain panel (logged once per name).
+//
+// An image whose object carries an engine::Figure shows that fighter's
+// portrait (see Portrait), as large as fits its rectangle, multiplied by
+// the image's colour: white shows it as it is, a dark colour gives its
+// silhouette.
 class UiPainter {
  public:
   // Adds the screen canvases to `canvas`, over whatever it holds.
@@ -56,7 +62,7 @@ class UiPainter {
   void paint_text(const engine::UiText& label, engine::Rect rect, const Look& look, float scale,
                   GlyphAtlas& text);
   void paint_sprite(const std::string& sprite, engine::Rect rect, Color8 color, float scale);
-  void paint_unit_picture(const std::string& shape, engine::Rect rect, Color8 color);
+  void paint_portrait(const engine::Figure& figure, engine::Rect rect, Color8 color);
   void add_panel(engine::Rect rect, float radius, glm::vec4 color, float scale);
 
   // Shapes into the canvas being painted.
@@ -80,6 +86,9 @@ class UiPainter {
 
   Canvas2D* canvas_ = nullptr;  // during a paint
   std::set<std::string> unknown_sprites_;
+  // One portrait a look, shared by every image that shows it: a handful per
+  // kind of fighter and level.
+  std::unordered_map<std::string, std::shared_ptr<const Portrait>> portraits_;
 };
 
 }  // namespace render

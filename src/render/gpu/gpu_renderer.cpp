@@ -392,6 +392,58 @@ GLuint GpuRenderer::picture(const std::shared_ptr<const engine::Texture>& textur
   return entry.texture.id();
 }
 
+void GpuRenderer::draw_portraits(const Canvas2D& canvas) {
+  for (const Batch2D& batch : canvas.batches()) {
+    if (!batch.portrait || portraits_.count(batch.portrait->key) != 0) continue;
+    portraits_.emplace(batch.portrait->key, draw_portrait(*batch.portrait));
+  }
+}
+
+// The figure alone on a clear background, through the world's passes, with
+// smaller copies for the small pictures of the cards and buttons.
+gl::Texture GpuRenderer::draw_portrait(const Portrait& portrait) {
+  const glm::ivec2 size = portrait_pixels;
+  if (!portrait_target_) {
+    portrait_target_ = gl::make_framebuffer();
+    portrait_depth_ = gl::make_renderbuffer();
+    glBindRenderbuffer(GL_RENDERBUFFER, portrait_depth_.id());
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+  }
+  gl::Texture texture = gl::make_texture();
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, texture.id());
+  const int levels = 1 + static_cast<int>(std::floor(std::log2(std::max(size.x, size.y))));
+  glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, size.x, size.y);
+  glBindFramebuffer(GL_FRAMEBUFFER, portrait_target_.id());
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.id(), 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                            portrait_depth_.id());
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    engine::log("render: cannot draw the portrait of " + portrait.key + "; left out");
+    return {};
+  }
+  const Frame scene = portrait_frame(portrait);
+  shadow_pass(scene);
+  glBindFramebuffer(GL_FRAMEBUFFER, portrait_target_.id());
+  glViewport(0, 0, size.x, size.y);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  world_pass(scene);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindTexture(GL_TEXTURE_2D, texture.id());
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindVertexArray(0);
+  if (!gl::check("portrait")) return {};
+  return texture;
+}
+
 void GpuRenderer::upload_atlas(GlyphAtlas& atlas) {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, atlas_.id());
@@ -444,7 +496,11 @@ void GpuRenderer::overlay_pass(const Frame& frame) {
   for (const Batch2D& batch : canvas.batches()) {
     if (batch.index_count == 0) continue;
     GLuint texture = atlas_.id();
-    if (batch.picture) {
+    if (batch.portrait) {
+      const auto found = portraits_.find(batch.portrait->key);
+      if (found == portraits_.end() || !found->second) continue;
+      texture = found->second.id();
+    } else if (batch.picture) {
       texture = picture(batch.picture);
       if (texture == 0) continue;
     }
@@ -491,6 +547,8 @@ void GpuRenderer::draw_into(GLuint destination, const Frame& frame, GlyphAtlas& 
   if (drawable.x <= 0 || drawable.y <= 0) return;
   const int drawable_width = drawable.x;
   const int drawable_height = drawable.y;
+  // Before the frame's own passes, which they would otherwise interrupt.
+  draw_portraits(frame.overlay);
   draw_calls_ = 0;
   size_targets(drawable_width, drawable_height);
   // The atlas first: the sky's plain colour comes from its white corner.

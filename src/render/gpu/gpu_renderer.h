@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "render/frame/frame.h"
+#include "render/frame/portrait.h"
 #include "render/frame/text_atlas.h"
 #include "render/frame/viewport.h"
 #include "render/gpu/gl.h"
@@ -85,6 +86,9 @@ class GpuRenderer {
   void draw_instances(MeshKind kind, const std::vector<Instance>& list);
   void draw_stream(const std::vector<WorldVertex>& vertices);
   GLuint picture(const std::shared_ptr<const engine::Texture>& texture);
+  // Draws the portraits a canvas names that are not drawn yet.
+  void draw_portraits(const Canvas2D& canvas);
+  [[nodiscard]] gl::Texture draw_portrait(const Portrait& portrait);
 
   gl::Program lit_;
   gl::Program shadow_;
@@ -115,6 +119,11 @@ class GpuRenderer {
 
   gl::Texture atlas_;
   std::unordered_map<const engine::Texture*, Picture> pictures_;
+  // Each drawn once and kept: one a look of a fighter, a few dozen at most.
+  // An empty texture is a portrait this driver could not draw.
+  std::unordered_map<std::string, gl::Texture> portraits_;
+  gl::Framebuffer portrait_target_;
+  gl::Renderbuffer portrait_depth_;
   int draw_calls_ = 0;
 };
 
