@@ -473,7 +473,7 @@ FittedText fit_text(const engine::UiText& label, engine::Rect r, float points_sc
 void UiPainter::paint_text(const engine::UiText& label, engine::Rect r, const Look& look,
                            float scale, GlyphAtlas& text) {
   if (!label.enabled || label.text.empty() || label.color.w <= 0.003f) return;
-  FittedText fitted = fit_text(label, r, scale * look.shrink, text);
+  const FittedText fitted = fit_text(label, r, scale * look.shrink, text);
   const std::vector<std::string>& lines = fitted.lines;
   const int size = fitted.size;
   const float line_height = fitted.line_height;
