@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -28,13 +27,13 @@ engine::Json table_of(std::string_view code) {
   return parsed.value;
 }
 
-// The numbered places of a text, in order of their first use.
+// The numbered places of a text ("{0}", "{1}"), each as often as it is used.
 std::multiset<std::string> places(const std::string& text) {
-  static const std::regex place("\\{[0-9]\\}");
   std::multiset<std::string> found;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), place);
-       it != std::sregex_iterator(); ++it) {
-    found.insert(it->str());
+  for (std::size_t at = 0; at + 2 < text.size(); ++at) {
+    if (text[at] == '{' && text[at + 1] >= '0' && text[at + 1] <= '9' && text[at + 2] == '}') {
+      found.insert(text.substr(at, 3));
+    }
   }
   return found;
 }
