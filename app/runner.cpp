@@ -11,6 +11,7 @@
 #include "platform/log.h"
 #include "platform/picture.h"
 #include "platform/prefs.h"
+#include "platform/texts.h"
 #include "platform/web.h"
 #include "platform/world.h"
 #include "scenes/game_data.h"
@@ -133,7 +134,9 @@ void start_log(const Options& options) {
   }
 }
 
-int run(const Options& options) {
+int run(const Options& given) {
+  Options options = given;
+  options.settings.system_language = engine::system_language();
   start_log(options);
   if (!game_data_readable(options)) return exit_data_unavailable;
   if (!options.settings.headless) return run_desktop(options);

@@ -6,6 +6,7 @@
 #include "platform/camera.h"
 #include "platform/input.h"
 #include "platform/text_file.h"
+#include "platform/ui.h"
 #include "platform/world.h"
 
 namespace app {
@@ -58,6 +59,14 @@ ParsedScript parse_script(const std::string& text) {
       if (line.kind == ScriptLine::Kind::Screenshot &&
           line.name.find_first_of("/\\") != std::string::npos) {
         return fail("a screenshot name cannot hold a path");
+      }
+    } else if (verb == "expect-text") {
+      if (w.size() < 3) return fail("expect-text takes a label's name and its text");
+      line.kind = ScriptLine::Kind::ExpectText;
+      line.name = w[1];
+      for (std::size_t i = 2; i < w.size(); ++i) {
+        if (i > 2) line.text += ' ';
+        line.text += w[i];
       }
     } else {
       return fail("unknown line");
@@ -156,9 +165,25 @@ std::optional<std::string> ScriptPlayer::before_frame(engine::World& world) {
                  line.name;
         }
         break;
+      case ScriptLine::Kind::ExpectText:
+        if (auto err = expect_text(world, line)) return err;
+        break;
     }
   }
   return std::nullopt;
+}
+
+std::optional<std::string> ScriptPlayer::expect_text(engine::World& world,
+                                                     const ScriptLine& line) const {
+  std::string where = "script line ";
+  where += std::to_string(line.line_number);
+  where += ": ";
+  engine::SceneObject* object = world.find_object(line.name);
+  const auto* label = object != nullptr ? object->get_component<engine::UiText>() : nullptr;
+  if (label == nullptr) return where + "no label named " + line.name;
+  if (label->text == line.text) return std::nullopt;
+  return where + "the label " + line.name + " reads \"" + label->text + "\", not \"" + line.text +
+         "\"";
 }
 
 }  // namespace app

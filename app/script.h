@@ -15,12 +15,24 @@ namespace app {
 
 // One line of a script: what a player's finger and keys do, frame by frame.
 struct ScriptLine {
-  enum class Kind { Wait, Press, Move, Release, Key, PressObject, MoveObject, Click, Screenshot };
+  enum class Kind {
+    Wait,
+    Press,
+    Move,
+    Release,
+    Key,
+    PressObject,
+    MoveObject,
+    Click,
+    Screenshot,
+    ExpectText
+  };
   Kind kind = Kind::Wait;
   int line_number = 0;
   long frames = 0;
   glm::vec2 point{0.0f};
   std::string name;  // object, button, key or screenshot name
+  std::string text;  // what an expected label reads
 };
 
 struct ParsedScript {
@@ -29,7 +41,9 @@ struct ParsedScript {
 };
 
 // Lines: `wait N`, `press X Y`, `move X Y`, `release`, `key K`,
-// `press-object NAME`, `move-object NAME`, `click NAME`, `screenshot NAME`.
+// `press-object NAME`, `move-object NAME`, `click NAME`, `screenshot NAME`,
+// `expect-text NAME TEXT` (the label NAME reads TEXT, the rest of the line
+// with its words one space apart; the script fails where it does not).
 // Blank lines and lines starting with # are skipped.
 ParsedScript parse_script(const std::string& text);
 ParsedScript read_script(const std::string& path);
@@ -54,6 +68,7 @@ class ScriptPlayer {
  private:
   std::optional<std::string> object_point(engine::World& world, const ScriptLine& line,
                                           glm::vec2& out) const;
+  std::optional<std::string> expect_text(engine::World& world, const ScriptLine& line) const;
   std::vector<ScriptLine> lines_;
   std::size_t next_ = 0;
   long waiting_ = 0;

@@ -9,17 +9,13 @@
 #include "battle/warrior.h"
 #include "board/game_controller.h"
 #include "board/unit_types.h"
+#include "platform/texts.h"
 #include "platform/world.h"
 #include "progress/game_manager.h"
 
 namespace game {
 
 namespace {
-
-const char* kind_name(bool melee, bool plural) {
-  if (melee) return plural ? "melee units" : "melee unit";
-  return plural ? "archers" : "archer";
-}
 
 // The highest level of which the board holds two units of a kind, below its
 // top level; 0 for none.
@@ -47,40 +43,46 @@ std::string defeat_tip(const DefeatBoard& defeat) {
   const bool melee_cheaper = defeat.price_monster <= defeat.price_warrior;
   const int cheaper = melee_cheaper ? defeat.price_monster : defeat.price_warrior;
   if (has_free_cell(defeat.board) && defeat.coin >= cheaper) {
-    return std::string("Tip: buy ") + (melee_cheaper ? "a " : "an ") +
-           kind_name(melee_cheaper, false) + ", the cheaper kind at " + strength_text(cheaper) +
-           " coins";
+    return engine::tr(melee_cheaper ? "Tip: buy a melee unit, the cheaper kind at {0} coins"
+                                    : "Tip: buy an archer, the cheaper kind at {0} coins",
+                      {strength_text(cheaper)});
   }
   const int melee_pair = highest_pair(defeat.board, true);
   const int archer_pair = highest_pair(defeat.board, false);
   if (melee_pair > 0 || archer_pair > 0) {
     const bool melee = melee_pair >= archer_pair;
     const int level = melee ? melee_pair : archer_pair;
-    return "Tip: merge your two level-" + std::to_string(level) + " " + kind_name(melee, true) +
-           " into a level " + std::to_string(level + 1);
+    return engine::tr(melee ? "Tip: merge your two level-{0} melee units into a level {1}"
+                            : "Tip: merge your two level-{0} archers into a level {1}",
+                      {std::to_string(level), std::to_string(level + 1)});
   }
   const bool melee_open = defeat.count_monster < monster_top_level;
   const bool archer_open = defeat.count_warrior < warrior_top_level;
-  if (!melee_open && !archer_open) return "Tip: buy more units with the coins of your hits";
+  if (!melee_open && !archer_open) {
+    return engine::tr("Tip: buy more units with the coins of your hits");
+  }
   const bool melee = melee_open && (!archer_open || defeat.count_monster <= defeat.count_warrior);
   const int next = (melee ? defeat.count_monster : defeat.count_warrior) + 1;
-  return "Tip: next to unlock, a level-" + std::to_string(next) + " " + kind_name(melee, false) +
-         ": merge two of level " + std::to_string(next - 1);
+  return engine::tr(melee ? "Tip: next to unlock, a level-{0} melee unit: merge two of level {1}"
+                          : "Tip: next to unlock, a level-{0} archer: merge two of level {1}",
+                    {std::to_string(next), std::to_string(next - 1)});
 }
 
 std::string defeat_forecast_line(const std::optional<ForecastResult>& forecast) {
-  if (!forecast) return "Forecast: not ready when the fight began";
+  if (!forecast) return engine::tr("Forecast: not ready when the fight began");
   if (forecast->player_favoured()) {
-    return "Forecast: you win with " + strength_text(forecast->player_left) + " health left";
+    return engine::tr("Forecast: you win with {0} health left",
+                      {strength_text(forecast->player_left)});
   }
   if (forecast->player_share() < 0.5) {
-    return "Forecast: the enemy wins with " + strength_text(forecast->enemy_left) + " health left";
+    return engine::tr("Forecast: the enemy wins with {0} health left",
+                      {strength_text(forecast->enemy_left)});
   }
-  return "Forecast: too close to call";
+  return engine::tr("Forecast: too close to call");
 }
 
 std::string defeat_result_line(double enemy_left) {
-  return "Battle: the enemy won with " + strength_text(enemy_left) + " health left";
+  return engine::tr("Battle: the enemy won with {0} health left", {strength_text(enemy_left)});
 }
 
 void DefeatAdvice::start() { board_ = world().find_object_of_type<GameController>(); }

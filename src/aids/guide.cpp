@@ -7,6 +7,7 @@
 #include "board/cadre.h"
 #include "board/game_controller.h"
 #include "platform/prefs.h"
+#include "platform/texts.h"
 #include "platform/world.h"
 
 namespace game {
@@ -142,7 +143,7 @@ void Guide::point_at_buy(const std::string& words) {
 
 void Guide::show_caption(const std::string& words) {
   engine::set_shown(caption_panel, true);
-  if (caption) caption->text = words;
+  if (caption) caption->text = engine::tr(words);
 }
 
 void Guide::hide() {

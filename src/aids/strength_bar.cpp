@@ -10,6 +10,7 @@
 #include "board/cadre.h"
 #include "board/game_controller.h"
 #include "interface/number_text.h"
+#include "platform/texts.h"
 #include "platform/world.h"
 #include "progress/game_manager.h"
 
@@ -36,7 +37,8 @@ double army_strength(const std::vector<engine::Ref<Monster>>& monsters,
 std::string strength_text(double strength) { return number_text(std::llround(strength)); }
 
 StrengthTexts strength_texts(double player, double enemy) {
-  return {"YOU " + strength_text(player), strength_text(enemy) + " ENEMY"};
+  return {engine::tr("YOU {0}", {strength_text(player)}),
+          engine::tr("{0} ENEMY", {strength_text(enemy)})};
 }
 
 double ForecastResult::margin() const { return std::abs(player_kept() - enemy_kept()); }
@@ -110,7 +112,7 @@ void StrengthBar::show_forecast() {
     player_ = 0.0;
     enemy_ = 0.0;
     if (player_fill) player_fill->fill_amount = 0.5f;
-    if (player_text) player_text->text = forecasting_text;
+    if (player_text) player_text->text = engine::tr(forecasting_text);
     if (enemy_text) enemy_text->text.clear();
     return;
   }

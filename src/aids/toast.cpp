@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/log.h"
+#include "platform/texts.h"
 #include "platform/world.h"
 
 namespace game {
@@ -31,7 +32,7 @@ void Toast::show(const std::string& message) {
   engine::log("toast: " + message);
   if (!label || !panel) return;
   if (left_ <= 0.0f) panel_alpha_ = panel->color.w;
-  label->text = message;
+  label->text = engine::tr(message);
   left_ = seconds;
   object().set_active(true);
   label->color.w = 1.0f;

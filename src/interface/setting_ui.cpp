@@ -1,8 +1,14 @@
 #include "interface/setting_ui.h"
 
+#include <algorithm>
+#include <string>
+
 #include "board/game_controller.h"
 #include "interface/sound_manager.h"
 #include "interface/ui_manager.h"
+#include "platform/log.h"
+#include "platform/settings.h"
+#include "platform/texts.h"
 #include "platform/world.h"
 #include "progress/game_manager.h"
 
@@ -29,6 +35,7 @@ void feedback() {
 SettingUi::SettingUi() {
   expose("btn_sound", [this] { btn_sound(); });
   expose("btn_vibration", [this] { btn_vibration(); });
+  expose("btn_language", [this] { btn_language(); });
   expose("btn_close", [this] { btn_close(); });
   expose("btn_more_games", [this] { btn_more_games(); });
   expose("btn_close_more_games", [this] { btn_close_more_games(); });
@@ -43,6 +50,9 @@ void SettingUi::load_details() {
   if (!GameManager::instance) return;
   picture_state(btn_snd, GameManager::instance->get_sound() == 1);
   picture_state(btn_vibra, GameManager::instance->get_vibration() == 1);
+  if (language_label) {
+    language_label->text = std::string(engine::language_name(engine::current_language()));
+  }
 }
 
 void SettingUi::btn_sound() {
@@ -59,6 +69,22 @@ void SettingUi::btn_vibration() {
   const bool was_on = GameManager::instance->get_vibration() == 1;
   picture_state(btn_vibra, !was_on);
   GameManager::instance->set_vibration(was_on ? 0 : 1);
+}
+
+void SettingUi::btn_language() {
+  feedback();
+  if (!GameManager::instance) return;
+  const auto all = engine::languages();
+  const auto now = std::find(all.begin(), all.end(), engine::current_language());
+  const std::string next(now == all.end() || now + 1 == all.end() ? all.front() : *(now + 1));
+  GameManager::instance->set_language(next);
+  std::string line = "language: ";
+  line += next;
+  if (!world().settings().get("language").empty()) {
+    line += " from the next start; the language setting holds this run";
+  }
+  engine::log(line);
+  world().load_scene(world().active_scene_index());
 }
 
 void SettingUi::btn_close() {

@@ -1,18 +1,21 @@
 #pragma once
 
 #include "platform/object.h"
+#include "platform/ui.h"
 
 namespace game {
 
 class GameController;
 
-// The settings panel: two switches for sound and vibration, and the way to
-// our other games. Each switch's child 0 pictures the on state and child 1
-// the off state.
+// The settings panel: two switches for sound and vibration, the language of
+// the interface, and the way to our other games. Each switch's child 0
+// pictures the on state and child 1 the off state.
 class SettingUi : public engine::Component {
  public:
   engine::Ref<engine::SceneObject> btn_vibra;
   engine::Ref<engine::SceneObject> btn_snd;
+  // Names the language shown; a press moves on to the next one.
+  engine::Ref<engine::UiText> language_label;
   // Shown over the settings; it looks for the promoted game the first time.
   engine::Ref<engine::SceneObject> more_games_panel;
 
@@ -25,6 +28,9 @@ class SettingUi : public engine::Component {
   // clicks and turning vibration on does not pulse.
   void btn_sound();
   void btn_vibration();
+  // Keeps the next language as the player's choice and loads the scene
+  // again, so every text, made or laid out, is in it.
+  void btn_language();
   void btn_close();
   void btn_more_games();
   void btn_close_more_games();

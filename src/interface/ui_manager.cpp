@@ -12,6 +12,7 @@
 #include "platform/haptics.h"
 #include "platform/log.h"
 #include "platform/saturating.h"
+#include "platform/texts.h"
 #include "platform/world.h"
 #include "progress/game_manager.h"
 #include "rating/rate_box.h"
@@ -64,8 +65,8 @@ void UiManager::start() {
   world().ads().initialise();
   if (remoteAds::instance) remoteAds::instance->showBanner();
   if (level_nbr_txt && GameManager::instance) {
-    level_nbr_txt->text =
-        "LEVEL" + std::to_string(engine::saturating_add(GameManager::instance->getlevel(), 1));
+    level_nbr_txt->text = engine::tr(
+        "LEVEL{0}", {std::to_string(engine::saturating_add(GameManager::instance->getlevel(), 1))});
   }
   manage_coins_start();
 }

@@ -20,6 +20,9 @@ struct Settings {
   int screen_width = 540;
   int screen_height = 960;
   std::map<std::string, std::string> values;  // everything else, by key
+  // The language the system's locale names, read by the program at start
+  // ("en" when it names none of the game's); empty, as in tests: English.
+  std::string system_language;
 
   [[nodiscard]] std::string get(const std::string& key, const std::string& fallback = "") const;
   [[nodiscard]] double get_number(const std::string& key, double fallback) const;

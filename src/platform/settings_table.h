@@ -21,6 +21,7 @@ enum class SettingKind {
   Seconds,          // a finite number of seconds, 0 or more
   PositiveSeconds,  // seconds above 0 (a time-out of 0 would be none at all)
   Fill,             // always, never or a chance from 0 to 1
+  Language,         // a language of the interface: en, es, fr, de or pt-BR
 };
 
 // One setting a player or tester may give (settings file or --set): its key,

@@ -69,6 +69,8 @@ int GameManager::get_sound() const { return prefs().get_int("sound"); }
 void GameManager::set_sound(int sd) { prefs().set_int("sound", sd); }
 int GameManager::get_vibration() const { return prefs().get_int("vibration"); }
 void GameManager::set_vibration(int vb) { prefs().set_int("vibration", vb); }
+std::string GameManager::get_language() const { return prefs().get_string(language_key); }
+void GameManager::set_language(const std::string& code) { prefs().set_string(language_key, code); }
 std::string GameManager::get_name_from_server() const { return prefs().get_string("name_server"); }
 void GameManager::set_name_from_server(const std::string& name) {
   prefs().set_string("name_server", name);

@@ -10,6 +10,8 @@ class Preferences;
 
 namespace game {
 
+inline constexpr const char* language_key = "language";
+
 // The player's lasting progress. Nothing is kept in memory: every accessor
 // reads or writes one preference key at the moment it is called, so every
 // part of the game sees a change at once and it survives a restart.
@@ -38,6 +40,10 @@ class GameManager : public engine::Component {
   void set_sound(int sd);
   [[nodiscard]] int get_vibration() const;
   void set_vibration(int vb);
+  // The language the player chose in the settings, empty until they choose;
+  // it wins over the system's locale at the next start.
+  [[nodiscard]] std::string get_language() const;
+  void set_language(const std::string& code);
   [[nodiscard]] std::string get_name_from_server() const;
   void set_name_from_server(const std::string& name);
   [[nodiscard]] std::string get_ID_from_server() const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/texts.h"
 #include "platform/world.h"
 #include "rating/rate_box.h"
 
@@ -18,11 +19,13 @@ RateBoxUI::RateBoxUI() {
 void RateBoxUI::SetUIText(const std::string& title, const std::string& message,
                           const std::string& optOut, const std::string& later,
                           const std::string& rate) {
-  if (titleText) titleText->text = title;
-  if (messageText) messageText->text = message;
-  if (optOutText) optOutText->text = optOut;
-  if (laterText) laterText->text = later;
-  if (rateText) rateText->text = rate;
+  // Shown in the language of the moment: the prompt outlives the scene that
+  // set its words.
+  if (titleText) titleText->text = engine::tr(title);
+  if (messageText) messageText->text = engine::tr(message);
+  if (optOutText) optOutText->text = engine::tr(optOut);
+  if (laterText) laterText->text = engine::tr(later);
+  if (rateText) rateText->text = engine::tr(rate);
   if (rateButton) rateButton->interactable = false;
   if (optOut.empty()) engine::set_shown(optOutButton, false);
   if (later.empty()) engine::set_shown(laterButton, false);

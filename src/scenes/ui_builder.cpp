@@ -7,6 +7,7 @@
 #include "ads/remote_ads.h"
 #include "interface/number_text.h"
 #include "platform/log.h"
+#include "platform/texts.h"
 #include "scenes/level/level_data.h"
 
 namespace game {
@@ -38,7 +39,9 @@ engine::HorizontalAlign read_align(const std::string& text) {
   return engine::HorizontalAlign::Center;
 }
 
-std::string kind_caption(const std::string& kind) { return kind == "monster" ? "Melee" : "Archer"; }
+std::string kind_caption(const std::string& kind) {
+  return engine::tr(kind == "monster" ? "Melee" : "Archer");
+}
 
 }  // namespace
 
@@ -77,14 +80,14 @@ UnitLooks unit_looks(const UnitsSpec& units) {
 }
 
 std::string card_stats(const UnitLook& look) {
-  return "HP " + number_text(look.health) + "  DMG " + number_text(look.damage);
+  return engine::tr("HP {0}  DMG {1}", {number_text(look.health), number_text(look.damage)});
 }
 
 std::string card_speed(const UnitLook& look) {
   const float per_second = look.time_between_hit > 0.0f ? 1.0f / look.time_between_hit : 0.0f;
   char text[32];
-  std::snprintf(text, sizeof text, "SPD %.2g/s", static_cast<double>(per_second));
-  return text;
+  std::snprintf(text, sizeof text, "%.2g", static_cast<double>(per_second));
+  return engine::tr("SPD {0}/s", {text});
 }
 
 UiLayout read_ui_layout(const std::string& asset_dir) {
@@ -207,7 +210,7 @@ class UiBuilder {
 
   static void text(engine::SceneObject& object, const engine::Json& spec) {
     auto* label = object.add_component<engine::UiText>();
-    label->text = spec.get_string("text");
+    label->text = engine::tr(spec.get_string("text"));
     label->font_size = spec.get_float("size", label->font_size);
     label->color = read_color(spec["color"], white);
     label->bold = spec.get_bool("bold", false);
@@ -302,8 +305,8 @@ class UiBuilder {
       const glm::vec2 picture_at{0.0f, size.y * 0.14f};
       picture(name + "_" + card_parts[0], card, (*looks)[i], picture_height, picture_at);
       engine::UiText& level_caption =
-          caption(name + "_" + card_parts[1], card, "LV " + std::to_string(level), 22.0f,
-                  {0.5f, 0.0f}, {size.x, 30.0f}, {0.0f, 6.0f});
+          caption(name + "_" + card_parts[1], card, engine::tr("LV {0}", {std::to_string(level)}),
+                  22.0f, {0.5f, 0.0f}, {size.x, 30.0f}, {0.0f, 6.0f});
       // The stats hang from the level line, so the cover stays the fourth child.
       caption(name + "_stats", level_caption.object(), card_stats((*looks)[i]), 13.0f, {0.5f, 1.0f},
               {size.x, 16.0f}, {0.0f, 30.0f});
@@ -341,8 +344,10 @@ class UiBuilder {
       back->corner_radius = 24.0f;
       back->raycast_target = false;
       picture(name + "_model", model, (*looks)[i], 200.0f, {0.0f, 30.0f});
-      caption(name + "_level", model, kind_caption(kind) + " level " + std::to_string(level), 30.0f,
-              {0.5f, 0.0f}, {300.0f, 50.0f}, {0.0f, 16.0f});
+      caption(name + "_level", model,
+              engine::tr(kind == "monster" ? "Melee level {0}" : "Archer level {0}",
+                         {std::to_string(level)}),
+              30.0f, {0.5f, 0.0f}, {300.0f, 50.0f}, {0.0f, 16.0f});
       model.set_active(false);
       list.emplace_back(&model);
     }
@@ -404,7 +409,7 @@ remoteAds& build_remote_ads(engine::World& world, const engine::Json& values) {
   auto& words = world.create_object("loadingads_text", &overlay);
   words.add_component<engine::RectTransform>()->place({0.5f, 0.5f}, {400.0f, 80.0f});
   auto* label = words.add_component<engine::UiText>();
-  label->text = loading.get_string("text", "Loading...");
+  label->text = engine::tr(loading.get_string("text", "Loading..."));
   label->font_size = loading.get_float("text_size", 36.0f);
   label->bold = true;
   overlay.set_active(false);

@@ -2,6 +2,7 @@
 
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/texts.h"
 #include "platform/web.h"
 #include "platform/world.h"
 #include "startup/web_probe.h"
@@ -15,7 +16,8 @@ ConnectionScreen::ConnectionScreen() {
 }
 
 std::string ConnectionScreen::no_connection_words(const std::string& address) {
-  return "Cadre Clash needs an internet connection to start.\nCould not reach\n" + address;
+  return engine::tr("Cadre Clash needs an internet connection to start.\nCould not reach\n{0}",
+                    {address});
 }
 
 void ConnectionScreen::start() {

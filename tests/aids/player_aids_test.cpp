@@ -15,6 +15,7 @@
 #include "interface/number_text.h"
 #include "interface/ui_manager.h"
 #include "platform/ads.h"
+#include "platform/log.h"
 #include "platform/mesh.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"
@@ -267,6 +268,39 @@ struct FailedAction {
 };
 
 class FailureToast : public ::testing::TestWithParam<FailedAction> {};
+
+// What the game writes while it is played comes in the player's language;
+// its log lines stay English.
+TEST(DefeatAdvice, TheLosePanelAndTheToastsSpeakThePlayersLanguage) {
+  const testing_support::EnglishAfterwards english;
+  testing_support::TempDir dir;
+  auto world = testing_support::make_level_world(dir.str());
+  world->prefs().set_string("language", "fr");
+  world->prefs().set_int("level_general", 2);
+  world->prefs().set_int("coin", 0);
+  testing_support::arrange_board(*world, {{0, 1, 0}, {1, 1, 0}});
+  engine::clear_log();
+  the<game::Toast>(*world).show(game::toast_not_equal);
+  EXPECT_EQ(label_text(*world, "toast_text"), "Seules les unités identiques fusionnent");
+  auto& bar = the<game::StrengthBar>(*world);
+  ASSERT_TRUE(testing_support::step_until(
+      *world, [&] { return !bar.forecasting(); }, 60.0));
+  ASSERT_TRUE(click(*world, "btn_fight"));
+  ASSERT_TRUE(testing_support::step_until(
+      *world, [&] { return shown(*world, "lose_panel"); }, 240.0));
+  EXPECT_EQ(
+      label_text(*world, "txt_lose_forecast").rfind("Prévision\u00a0: l'ennemi gagne avec ", 0), 0u)
+      << label_text(*world, "txt_lose_forecast");
+  EXPECT_EQ(label_text(*world, "txt_lose_result").rfind("Combat\u00a0: l'ennemi a gagné avec ", 0),
+            0u);
+  EXPECT_EQ(label_text(*world, "txt_lose_tip").rfind("Astuce\u00a0: ", 0), 0u);
+  EXPECT_EQ(label_text(*world, "lose_title"), "DÉFAITE");
+  bool english_log = false;
+  for (const std::string& line : engine::log_lines()) {
+    english_log = english_log || line == "toast: Only equal units merge";
+  }
+  EXPECT_TRUE(english_log);
+}
 
 std::vector<SavedCell> full_board() {
   std::vector<SavedCell> cells;

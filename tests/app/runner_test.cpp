@@ -335,6 +335,11 @@ TEST(CommandLine, EverySettingIsReadAsItsKindOrRefused) {
       {"ads.fill=1.5", "takes always, never or a chance from 0 to 1, not 1.5"},
       {"remote.config_url=", nullptr},
       {"rating.title=3 stars?", nullptr},
+      {"language=de", nullptr},
+      {"language=pt-BR", nullptr},
+      {"language=german", "takes a language: en, es, fr, de or pt-BR, not german"},
+      {"language=pt_BR", "takes a language: en, es, fr, de or pt-BR, not pt_BR"},
+      {"language=", "takes a language: en, es, fr, de or pt-BR, not an empty value"},
   };
   for (const auto& row : rows) {
     const app::ParseResult parsed = app::parse_command_line({"--headless", "--set", row.setting});

@@ -7,6 +7,7 @@
 #include "interface/sound_manager.h"
 #include "interface/ui_manager.h"
 #include "platform/audio.h"
+#include "platform/texts.h"
 #include "progress/game_manager.h"
 #include "support/level_world.h"
 #include "support/pointer.h"
@@ -16,6 +17,7 @@
 namespace {
 
 using testing_support::click;
+using testing_support::label_text;
 using testing_support::plays;
 using testing_support::pulses;
 using testing_support::shown;
@@ -38,6 +40,7 @@ class Settings : public ::testing::Test {
     ASSERT_TRUE(click(*world, "btn_close"));
   }
 
+  const testing_support::EnglishAfterwards english;
   testing_support::TempDir dir;
   std::unique_ptr<engine::World> world;
 };
@@ -145,6 +148,57 @@ TEST_F(Settings, ClosingTheSettingsGivesTheBoardItsInputBack) {
   ASSERT_TRUE(click(*world, "btn_close"));
   EXPECT_TRUE(shown(*world, "card_panel"));
   EXPECT_TRUE(board_runs());
+}
+
+// The language button moves on to the next language, keeps it as the
+// player's choice and shows the level again in it, board and purse as they
+// were; round the list it comes back to English.
+TEST_F(Settings, TheLanguageButtonShowsTheLevelInTheNextLanguageAndKeepsTheChoice) {
+  testing_support::arrange_board(*world, {{0, 2, 0}, {3, 0, 1}});
+  store().setcoin(1234);
+  ASSERT_TRUE(click(*world, "btn_setting"));
+  EXPECT_EQ(label_text(*world, "btn_language_label"), "English");
+  EXPECT_EQ(store().get_language(), "");
+
+  const struct {
+    const char* code;
+    const char* name;
+    const char* fight;
+    const char* level;
+  } rows[] = {{"es", "Español", "LUCHAR", "NIVEL 1"},
+              {"fr", "Français", "COMBATTRE", "NIVEAU 1"},
+              {"de", "Deutsch", "KAMPF", "LEVEL 1"},
+              {"pt-BR", "Português", "LUTAR", "NÍVEL 1"},
+              {"en", "English", "FIGHT", "LEVEL1"}};
+  for (const auto& row : rows) {
+    ASSERT_TRUE(click(*world, "btn_language"));
+    world->run_frames(2);
+    EXPECT_EQ(store().get_language(), row.code);
+    EXPECT_EQ(engine::current_language(), row.code);
+    EXPECT_FALSE(shown(*world, "setting_panel")) << "the level shows again";
+    EXPECT_TRUE(board_runs());
+    EXPECT_EQ(label_text(*world, "btn_fight_label"), row.fight);
+    EXPECT_EQ(label_text(*world, "level_nbr_txt"), row.level);
+    EXPECT_EQ(store().getcoin(), 1234);
+    EXPECT_EQ(static_cast<int>(testing_support::cell(*world, 0).monster_type), 2);
+    EXPECT_EQ(static_cast<int>(testing_support::cell(*world, 3).warrior_type), 1);
+    ASSERT_TRUE(click(*world, "btn_setting"));
+    EXPECT_EQ(label_text(*world, "btn_language_label"), row.name);
+  }
+}
+
+TEST_F(Settings, TheStoredLanguageShowsAtTheNextStart) {
+  store().set_language("de");
+  world.reset();
+  world = testing_support::make_level_world(dir.str());
+  EXPECT_EQ(engine::current_language(), "de");
+  EXPECT_EQ(label_text(*world, "btn_fight_label"), "KAMPF");
+  ASSERT_TRUE(click(*world, "btn_setting"));
+  EXPECT_EQ(label_text(*world, "settings_title"), "EINSTELLUNGEN");
+  EXPECT_EQ(label_text(*world, "btn_language_label"), "Deutsch");
+  store().set_language("");
+  testing_support::reload_level(*world);
+  EXPECT_EQ(label_text(*world, "btn_fight_label"), "FIGHT") << "no choice, no locale: English";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <string_view>
 
 #include <poll.h>
 #include <signal.h>
@@ -16,6 +17,23 @@
 extern char** environ;
 
 namespace testing_support {
+
+namespace {
+// This process's environment without the locale: a program a test starts
+// shows its texts in English whatever the machine's locale, unless the test
+// names one (through /usr/bin/env).
+std::vector<char*> environment_without_locale() {
+  std::vector<char*> kept;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    const bool locale = text.starts_with("LC_ALL=") || text.starts_with("LC_MESSAGES=") ||
+                        text.starts_with("LANG=");
+    if (!locale) kept.push_back(*entry);
+  }
+  kept.push_back(nullptr);
+  return kept;
+}
+}  // namespace
 
 RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& args) {
   int fds[2];
@@ -30,7 +48,9 @@ RunningProgram::RunningProgram(const std::string& program, const std::vector<std
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  std::vector<char*> env = environment_without_locale();
+  const int spawned =
+      posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(fds[1]);
   if (spawned != 0) {

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/texts.h"
 #include "scenes/scenes.h"
 
 namespace testing_support {
@@ -41,6 +42,8 @@ engine::Settings headless_settings(const std::string& data_dir, std::uint64_t se
   settings.set("remote.base_url", "http://127.0.0.1:" + std::to_string(unused_port()));
   return settings;
 }
+
+EnglishAfterwards::~EnglishAfterwards() { engine::use_language({}, "en"); }
 
 int unused_port() {
   const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

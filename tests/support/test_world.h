@@ -23,6 +23,16 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// Puts the interface back in English when it goes: the language is the
+// whole program's, and the tests after one that changes it read English.
+class EnglishAfterwards {
+ public:
+  EnglishAfterwards() = default;
+  EnglishAfterwards(const EnglishAfterwards&) = delete;
+  EnglishAfterwards& operator=(const EnglishAfterwards&) = delete;
+  ~EnglishAfterwards();
+};
+
 // A loopback port nothing listens on (one the system just handed out and
 // took back).
 int unused_port();

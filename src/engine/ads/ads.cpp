@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/log.h"
+#include "platform/texts.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 
@@ -168,10 +169,10 @@ bool Advertising::show_rewarded_video(VideoCompletion completion) {
   video_started_ = world().time();
   video_complete_ = false;
   if (UiImage* bar = video_progress_.get()) bar->fill_amount = 0.0f;
-  if (UiText* label = video_close_label_.get()) label->text = "Skip";
+  if (UiText* label = video_close_label_.get()) label->text = tr("Skip");
   if (UiText* status = video_status_.get()) {
     status->text =
-        "Reward in " + std::to_string(static_cast<int>(std::ceil(options.video_seconds))) + " s";
+        tr("Reward in {0} s", {std::to_string(static_cast<int>(std::ceil(options.video_seconds)))});
   }
   if (SceneObject* panel = video_panel_.get()) panel->set_active(true);
   return true;
@@ -251,11 +252,11 @@ void Advertising::on_advance(float /*dt*/) {
       if (UiImage* bar = video_progress_.get()) bar->fill_amount = progress;
       if (elapsed >= length - time_slack) {
         video_complete_ = true;
-        if (UiText* status = video_status_.get()) status->text = "Reward earned";
-        if (UiText* label = video_close_label_.get()) label->text = "Close";
+        if (UiText* status = video_status_.get()) status->text = tr("Reward earned");
+        if (UiText* label = video_close_label_.get()) label->text = tr("Close");
       } else if (UiText* status = video_status_.get()) {
         status->text =
-            "Reward in " + std::to_string(static_cast<int>(std::ceil(length - elapsed))) + " s";
+            tr("Reward in {0} s", {std::to_string(static_cast<int>(std::ceil(length - elapsed)))});
       }
     }
   } else if (completion_) {
@@ -319,12 +320,12 @@ void Advertising::ensure_overlay() {
   {
     UiText& title = add_label(w, "ad_title", inter, advertiser, 56.0f, light_text);
     title.object().get_component<RectTransform>()->place({0.5f, 0.6f}, {480.0f, 80.0f});
-    UiText& body = add_label(w, "ad_body", inter, "Advertisement", 30.0f, light_text);
+    UiText& body = add_label(w, "ad_body", inter, tr("Advertisement"), 30.0f, light_text);
     body.bold = false;
     body.object().get_component<RectTransform>()->place({0.5f, 0.5f}, {480.0f, 60.0f});
   }
   SceneObject& inter_close = add_close_button(
-      w, "ad_close", inter, [this] { close_interstitial(); }, "Close", nullptr);
+      w, "ad_close", inter, [this] { close_interstitial(); }, tr("Close"), nullptr);
   interstitial_close_ = Ref<UiButton>(inter_close.get_component<UiButton>());
   inter.set_active(false);
   interstitial_panel_ = Ref<SceneObject>(&inter);
@@ -334,7 +335,7 @@ void Advertising::ensure_overlay() {
   video.get_component<RectTransform>()->stretch();
   video.add_component<UiImage>()->color = panel_color;
   {
-    UiText& title = add_label(w, "ad_video_title", video, "Rewarded video", 44.0f, light_text);
+    UiText& title = add_label(w, "ad_video_title", video, tr("Rewarded video"), 44.0f, light_text);
     title.object().get_component<RectTransform>()->place({0.5f, 0.62f}, {480.0f, 70.0f});
     UiText& by = add_label(w, "ad_video_advertiser", video, advertiser, 28.0f, light_text);
     by.bold = false;
@@ -360,7 +361,7 @@ void Advertising::ensure_overlay() {
   }
   UiText* close_label = nullptr;
   add_close_button(
-      w, "ad_video_close", video, [this] { close_video(); }, "Skip", &close_label);
+      w, "ad_video_close", video, [this] { close_video(); }, tr("Skip"), &close_label);
   video_close_label_ = Ref<UiText>(close_label);
   video.set_active(false);
   video_panel_ = Ref<SceneObject>(&video);

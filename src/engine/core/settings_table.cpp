@@ -4,6 +4,8 @@
 #include <cmath>
 #include <system_error>
 
+#include "platform/texts.h"
+
 namespace engine {
 
 namespace {
@@ -51,6 +53,8 @@ const char* unreadable(SettingKind kind, const std::string& value) {
       return read_finite(value, number) && number >= 0.0 && number <= 1.0
                  ? nullptr
                  : "always, never or a chance from 0 to 1";
+    case Language:
+      return is_language(value) ? nullptr : "a language: en, es, fr, de or pt-BR";
   }
   return nullptr;
 }
@@ -68,6 +72,8 @@ constexpr SettingRow rows[] = {
     {"app.identifier", "com.cadreclash.game", "the game's identifier at the app store", Text},
     {"dev_keys", "1 headless, 0 in the window", "whether the developer keys U, R, M and N act",
      Flag},
+    {"language", "the settings panel's choice, else the system's locale",
+     "the interface's language: en, es, fr, de or pt-BR", Language},
     {"guide", "0 headless, 1 in the window", "whether the first-run guide shows", Flag},
     {"render.msaa", "4, 0 on a CPU rasteriser", "multisampling of the window's picture", Whole},
     {"render.vsync", "1", "whether the window waits for the display's refresh", Flag},

@@ -179,6 +179,18 @@ glm::vec2 GlyphAtlas::measure(const std::string& text, int point_size) {
   return glm::vec2(static_cast<float>(width), static_cast<float>(f->line_height)) / scale_;
 }
 
+std::u32string GlyphAtlas::missing_glyphs(const std::string& text) {
+  std::u32string missing;
+  Face* f = face(16);
+  for (const std::uint32_t cp : decode_utf8(text)) {
+    if (cp == U'\n') continue;
+    if (f == nullptr || TTF_GlyphIsProvided32(f->font, cp) == 0) {
+      missing.push_back(static_cast<char32_t>(cp));
+    }
+  }
+  return missing;
+}
+
 void GlyphAtlas::draw(Canvas2D& canvas, const std::string& text, float x, float y, int point_size,
                       Color8 color, Align align, bool outline) {
   if (text.empty()) return;

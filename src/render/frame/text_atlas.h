@@ -40,6 +40,9 @@ class GlyphAtlas {
             Color8 color, Align align = Align::Centre, bool outline = false);
   // The size the text would take, in points.
   [[nodiscard]] glm::vec2 measure(const std::string& text, int point_size);
+  // The characters of `text` (line breaks aside) that the font has no glyph
+  // for, which would be drawn as nothing.
+  [[nodiscard]] std::u32string missing_glyphs(const std::string& text);
 
   // The glyphs' coverage, one byte a texel, rows top to bottom: the alpha of
   // white texels (a quarter of the memory of RGBA, kept here and on the GPU).

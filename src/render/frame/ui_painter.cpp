@@ -345,40 +345,70 @@ void UiPainter::paint_raw_image(const engine::UiRawImage& raw, engine::Rect r, c
   }
 }
 
-void UiPainter::paint_text(const engine::UiText& label, engine::Rect r, const Look& look,
-                           float scale, GlyphAtlas& text) {
-  if (!label.enabled || label.text.empty() || label.color.w <= 0.003f) return;
-  std::vector<std::string> lines = split_lines(label.text);
-  int size =
-      std::max(min_text_size, static_cast<int>(std::lround(label.font_size * scale * look.shrink)));
-  const auto height_of_line = [&text](int points) {
-    return std::max(text.measure("Ag", points).y, static_cast<float>(points) * 1.1f);
-  };
+namespace {
+float text_line_height(GlyphAtlas& text, int points) {
+  return std::max(text.measure("Ag", points).y, static_cast<float>(points) * 1.1f);
+}
+}  // namespace
+
+FittedText fit_text(const engine::UiText& label, engine::Rect r, float points_scale,
+                    GlyphAtlas& text) {
+  FittedText fitted;
+  fitted.lines = split_lines(label.text);
+  int size = std::max(min_text_size, static_cast<int>(std::lround(label.font_size * points_scale)));
   if (label.wrap && r.width > 4.0f) {
     // The largest size whose wrapped lines fit the box; at the smallest size
     // the lines below the box are left out rather than drawn past it.
-    const std::vector<std::string> paragraphs = lines;
+    const std::vector<std::string> paragraphs = fitted.lines;
     for (;; size = std::max(min_text_size, size * 9 / 10)) {
-      lines = wrap_lines(text, paragraphs, size, r.width);
+      fitted.lines = wrap_lines(text, paragraphs, size, r.width);
       const auto fits = [&] {
-        if (static_cast<float>(lines.size()) * height_of_line(size) > r.height) return false;
-        return std::all_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        if (static_cast<float>(fitted.lines.size()) * text_line_height(text, size) > r.height) {
+          return false;
+        }
+        return std::all_of(fitted.lines.begin(), fitted.lines.end(), [&](const std::string& line) {
           return text.measure(line, size).x <= r.width;
         });
       };
       if (size == min_text_size || fits()) break;
     }
-    const auto room = static_cast<std::size_t>(std::max(1.0f, r.height / height_of_line(size)));
-    if (lines.size() > room) lines.resize(room);
+    const auto room =
+        static_cast<std::size_t>(std::max(1.0f, r.height / text_line_height(text, size)));
+    if (fitted.lines.size() > room) {
+      fitted.lines.resize(room);
+      fitted.cut = true;
+    }
   } else {
     float widest = 0.0f;
-    for (const auto& line : lines) widest = std::max(widest, text.measure(line, size).x);
+    for (const auto& line : fitted.lines) widest = std::max(widest, text.measure(line, size).x);
     // Too long for its box: the label shrinks to fit rather than spill out.
     if (r.width > 4.0f && widest > r.width) {
       size = std::max(min_text_size, static_cast<int>(static_cast<float>(size) * r.width / widest));
+      // Letters do not scale exactly with the size (hinting, kerning): smaller
+      // still until the widest line is inside.
+      const auto widest_at = [&](int points) {
+        float most = 0.0f;
+        for (const auto& line : fitted.lines) most = std::max(most, text.measure(line, points).x);
+        return most;
+      };
+      while (size > min_text_size && widest_at(size) > r.width) --size;
     }
   }
-  const float line_height = height_of_line(size);
+  fitted.size = size;
+  fitted.line_height = text_line_height(text, size);
+  for (const auto& line : fitted.lines) {
+    fitted.width = std::max(fitted.width, text.measure(line, size).x);
+  }
+  return fitted;
+}
+
+void UiPainter::paint_text(const engine::UiText& label, engine::Rect r, const Look& look,
+                           float scale, GlyphAtlas& text) {
+  if (!label.enabled || label.text.empty() || label.color.w <= 0.003f) return;
+  const FittedText fitted = fit_text(label, r, scale * look.shrink, text);
+  const std::vector<std::string>& lines = fitted.lines;
+  const int size = fitted.size;
+  const float line_height = fitted.line_height;
   const float total = line_height * static_cast<float>(lines.size());
   float top = r.y + (r.height - total) * 0.5f;
   if (label.vertical_align == engine::VerticalAlign::Top) top = r.y;

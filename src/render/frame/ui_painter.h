@@ -23,6 +23,21 @@ namespace render {
 class GlyphAtlas;
 struct Portrait;
 
+// A label's text as it is drawn in its box: the size in pixels it is drawn
+// at (points times `points_scale`), its lines after wrapping, and whether
+// lines were left out because even the smallest size did not fit.
+struct FittedText {
+  int size = 0;
+  std::vector<std::string> lines;
+  float width = 0.0f;        // of the widest line
+  float line_height = 0.0f;  // a line's share of the height
+  bool cut = false;
+};
+// Fits a label into its on-screen box `rect`: a long text shrinks, and with
+// `wrap` breaks onto more lines first.
+[[nodiscard]] FittedText fit_text(const engine::UiText& label, engine::Rect rect,
+                                  float points_scale, GlyphAtlas& text);
+
 // Draws the UI model. Screen canvases go over everything, lower sort orders
 // first: images as rounded, softly bevelled panels (with their fill), raw
 // images from their pictures, labels in the game's font, and buttons that

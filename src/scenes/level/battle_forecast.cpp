@@ -16,6 +16,7 @@
 #include "interface/ui_manager.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/texts.h"
 #include "platform/world.h"
 #include "progress/game_manager.h"
 #include "rating/rate_box.h"
@@ -145,6 +146,9 @@ SimulatedForecaster::SimulatedForecaster(LevelSceneData data, const engine::Sett
   settings_.set("dev_keys", "0");
   settings_.set("ads.allowed", "false");
   settings_.set("ads.fill", "never");
+  // The hidden battles build the level scene too: they keep the language the
+  // player sees instead of choosing one from their own empty store.
+  settings_.set("language", engine::current_language());
   if (seeds_.empty()) seeds_.push_back(1);
 }
 

@@ -20,6 +20,7 @@
 #include "platform/prefs.h"
 #include "platform/ui.h"
 #include "progress/game_manager.h"
+#include "scenes/languages.h"
 #include "scenes/level/arena.h"
 #include "scenes/level/battle_forecast.h"
 #include "scenes/level/level_interface.h"
@@ -203,6 +204,7 @@ std::vector<engine::Template> make_level_templates(const std::vector<LevelSpec>&
 }
 
 void build_level_scene(engine::World& world, const LevelSceneData& data) {
+  choose_language(world);
   const BoardSpec& board = data.board;
   // Every scene that uses the progress store and the sound player holds its
   // own copy; the first copy of a run stays and later ones remove themselves.

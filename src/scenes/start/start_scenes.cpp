@@ -5,6 +5,7 @@
 #include "platform/log.h"
 #include "platform/world.h"
 #include "progress/game_manager.h"
+#include "scenes/languages.h"
 #include "scenes/level/level_data.h"
 #include "scenes/scenes.h"
 #include "scenes/sound_bank.h"
@@ -56,6 +57,7 @@ void build_popup(engine::World& world, const StartLayout& layout, ConnectionScre
 }  // namespace
 
 void build_splash_scene(engine::World& world) {
+  choose_language(world);
   const std::string asset_dir = asset_dir_of(world.settings());
   const engine::Settings& settings = world.settings();
   const StartLayout layout = read_start_layout(asset_dir);
@@ -100,6 +102,7 @@ void build_splash_scene(engine::World& world) {
 }
 
 void build_menu_scene(engine::World& world) {
+  choose_language(world);
   const std::string asset_dir = asset_dir_of(world.settings());
   const StartLayout layout = read_start_layout(asset_dir);
 
