@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Keeps two screenshots of a boss level in docs/screenshots/: level 40 as it
-# opens, its champion's banner up (boss-intro.png), and two seconds into the
+# opens, its champion's banner up (boss-intro.png), and five seconds into the
 # fight with the champion's bar at the top of the screen (boss-fight.png),
 # against a full board, in the window under Xvfb.
 set -euo pipefail
@@ -12,7 +12,7 @@ cmake --build --preset release --target cadre-clash cadre-prepare-battle -- -j"$
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p docs/screenshots
-printf 'wait 20\nscreenshot boss-intro\nwait 10\nclick btn_fight\nwait 120\nscreenshot boss-fight\n' \
+printf 'wait 20\nscreenshot boss-intro\nwait 10\nclick btn_fight\nwait 300\nscreenshot boss-fight\n' \
   >"$work/boss.txt"
 build/release/tools/cadre-prepare-battle --data-dir "$work/data" --level 39 >/dev/null
 env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 600x1000x24" \

@@ -3,11 +3,20 @@
 #include <algorithm>
 
 #include "battle/monster.h"
+#include "board/game_controller.h"
 #include "platform/world.h"
 
 namespace game {
 
+void ChampionBar::start() { board_ = world().find_object_of_type<GameController>(); }
+
 void ChampionBar::update() {
+  if (bar) {
+    if (auto* place = bar->get_component<engine::RectTransform>()) {
+      const bool preparing = !board_ || board_->phase() == GameController::Phase::preparing;
+      place->anchored_position.y = -(preparing ? board_top : fight_top);
+    }
+  }
   if (intro_left_ <= 0.0f) return;
   intro_left_ -= world().delta_time();
   if (intro_left_ <= 0.0f && intro) intro->set_active(false);

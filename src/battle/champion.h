@@ -7,6 +7,7 @@
 
 namespace game {
 
+class GameController;
 class Monster;
 
 // The boss level's bar at the top of the screen and its opening banner. Both
@@ -21,7 +22,13 @@ class ChampionBar : public engine::Component {
   engine::Ref<engine::UiText> intro_name;
   // How long the banner stays, in game seconds.
   float intro_seconds = 2.5f;
+  // Where the bar's top sits below the screen's top: under the board phase's
+  // strength bar and guide, then, once they have gone with the fight, up in
+  // their place.
+  float board_top = 216.0f;
+  float fight_top = 106.0f;
 
+  void start() override;
   void update() override;
 
   // Shows the bar full, with the champion's name, and the banner.
@@ -34,6 +41,7 @@ class ChampionBar : public engine::Component {
 
  private:
   float intro_left_ = 0.0f;
+  engine::Ref<GameController> board_;
 };
 
 // Sits on the melee unit that leads a boss level's army and keeps the top

@@ -115,6 +115,12 @@ TEST(EndlessLevels, ArmiesPastTheTemplatesNeverShrinkAndFillThePlacesWhenTheLeve
     previous = fighters(level).size();
   }
   EXPECT_EQ(previous, game::most_generated_fighters());
+
+  // Hits that pay nothing: the armies stop growing, and a level far on is
+  // still made at once.
+  data.units.monster.levels.front().hit_coin = 0;
+  expect_on_the_field(game::level_line_up(2147483647, data.levels, data.units), data.units,
+                      data.board);
 }
 
 TEST(EndlessLevels, ABossLevelIsLedByOneChampionOfItsStrongestLevel) {
@@ -217,6 +223,7 @@ TEST_F(BossLevel, TheIntroductionShowsForAMomentWithoutHoldingTheFightBack) {
   EXPECT_TRUE(shown(*world, "champion_intro"));
   EXPECT_EQ(testing_support::label_text(*world, "champion_intro_name"),
             game::champion_name_for_level(30));
+  EXPECT_EQ(testing_support::label_text(*world, "champion_intro_heading"), "BOSS FIGHT");
   // A script's press on FIGHT at frame 30 lands while the banner is up.
   world->run_frames(28);
   EXPECT_TRUE(shown(*world, "champion_intro"));
@@ -224,9 +231,12 @@ TEST_F(BossLevel, TheIntroductionShowsForAMomentWithoutHoldingTheFightBack) {
   EXPECT_EQ(world->find_object_of_type<game::GameController>()->phase(),
             game::GameController::Phase::fighting);
   const auto* bar = world->find_object_of_type<game::ChampionBar>();
+  const auto* place = world->find_object("champion_bar")->get_component<engine::RectTransform>();
   world->run_seconds(bar->intro_seconds);
   EXPECT_FALSE(shown(*world, "champion_intro"));
   EXPECT_TRUE(shown(*world, "champion_bar"));
+  // The board phase's bars have gone with the fight: the champion's takes their place.
+  EXPECT_FLOAT_EQ(place->anchored_position.y, -bar->fight_top);
 }
 
 TEST_F(BossLevel, AnOrdinaryLevelShowsNoChampion) {

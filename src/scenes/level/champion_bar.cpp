@@ -83,24 +83,28 @@ void build_champion_bar(engine::World& world) {
   root.add_component<engine::Canvas>()->sort_order = champion_canvas_order;
   auto* view = root.add_component<ChampionBar>();
 
-  auto& bar = rect(world, "champion_bar", root, {0.5f, 1.0f}, {460.0f, 64.0f}, {0.0f, -186.0f});
-  image(bar, {0.0f, 0.0f, 0.0f, 0.55f}, 12.0f);
-  auto& name = rect(world, "champion_name", bar, {0.5f, 1.0f}, {440.0f, 30.0f}, {0.0f, -18.0f});
+  // Each rectangle's anchor is also its pivot: a top anchor places its top.
+  auto& bar =
+      rect(world, "champion_bar", root, {0.5f, 1.0f}, {460.0f, 60.0f}, {0.0f, -view->board_top});
+  image(bar, {0.0f, 0.0f, 0.0f, 0.6f}, 12.0f);
+  // The coins of the hits fly round it, so the name and the health stay readable.
+  bar.add_component<engine::KeepClear>();
+  auto& name = rect(world, "champion_name", bar, {0.5f, 1.0f}, {440.0f, 28.0f}, {0.0f, -4.0f});
   view->name = &text(name, 22.0f, {1.0f, 0.86f, 0.35f, 1.0f});
-  auto& back = rect(world, "champion_health", bar, {0.5f, 0.0f}, {440.0f, 20.0f}, {0.0f, 16.0f});
-  image(back, {0.25f, 0.06f, 0.05f, 1.0f}, 10.0f);
-  auto& fill = rect(world, "champion_fill", back, {0.5f, 0.5f}, {440.0f, 20.0f}, {0.0f, 0.0f});
-  view->fill = &image(fill, {0.9f, 0.18f, 0.15f, 1.0f}, 10.0f);
+  auto& back = rect(world, "champion_health", bar, {0.5f, 0.0f}, {440.0f, 18.0f}, {0.0f, 8.0f});
+  image(back, {0.25f, 0.06f, 0.05f, 1.0f}, 9.0f);
+  auto& fill = rect(world, "champion_fill", back, {0.0f, 0.5f}, {440.0f, 18.0f}, {0.0f, 0.0f});
+  view->fill = &image(fill, {0.9f, 0.18f, 0.15f, 1.0f}, 9.0f);
   view->bar = &bar;
   bar.set_active(false);
 
   auto& intro = rect(world, "champion_intro", root, {0.5f, 0.62f}, {480.0f, 140.0f}, {0.0f, 0.0f});
   image(intro, {0.12f, 0.05f, 0.04f, 0.85f}, 18.0f);
   auto& heading =
-      rect(world, "champion_intro_heading", intro, {0.5f, 1.0f}, {440.0f, 56.0f}, {0.0f, -40.0f});
+      rect(world, "champion_intro_heading", intro, {0.5f, 1.0f}, {440.0f, 56.0f}, {0.0f, -14.0f});
   text(heading, 40.0f, {1.0f, 0.86f, 0.35f, 1.0f}).text = std::string(champion_intro_heading);
   auto& intro_name =
-      rect(world, "champion_intro_name", intro, {0.5f, 0.0f}, {440.0f, 40.0f}, {0.0f, 36.0f});
+      rect(world, "champion_intro_name", intro, {0.5f, 0.0f}, {440.0f, 40.0f}, {0.0f, 16.0f});
   view->intro_name = &text(intro_name, 28.0f, {1.0f, 1.0f, 1.0f, 1.0f});
   view->intro = &intro;
   intro.set_active(false);

@@ -25,6 +25,9 @@ constexpr double enemy_size_share = 0.92;
 // A hit pays for its whole blow, also the part beyond the health its victim
 // had left: a won battle pays about this much more than the enemy's health.
 constexpr double overkill_pay = 1.3;
+// Far past the templates the armies stay as they are, however slowly the data
+// lets the player's coins grow: a level far on is made at once.
+constexpr long long most_modelled_levels = 100000;
 
 int top_level(const UnitKindSpec& kind) { return static_cast<int>(kind.levels.size()); }
 
@@ -108,13 +111,19 @@ Budget budget_for(int number, const std::vector<LevelSpec>& templates, const Uni
     coins = 2.0 * purchases_cost(purchases);
   }
   Budget budget;
-  for (int level = static_cast<int>(templates.size()) + 1; level <= number; ++level) {
+  const long long first = static_cast<long long>(templates.size()) + 1;
+  const long long last = std::min<long long>(number, first + most_modelled_levels);
+  for (long long level = first; level <= last; ++level) {
     // The two starting units count with the purchases.
     const double army = 2.0 * (purchases_for(coins) + 1.0) * enemy_size_share;
     budget.melee = std::min(most_melee, std::max(1.0, std::round(army * share)));
     budget.archers = std::min(most_archers, std::max(1.0, std::round(army * (1.0 - share))));
     if (budget.melee >= most_melee && budget.archers >= most_archers) break;
-    coins += overkill_pay * rate * (budget.melee * melee_health + budget.archers * archer_health);
+    const double pay =
+        overkill_pay * rate * (budget.melee * melee_health + budget.archers * archer_health);
+    // Units that pay nothing for their hits leave the armies as they are.
+    if (pay <= 0.0) break;
+    coins += pay;
   }
   return budget;
 }

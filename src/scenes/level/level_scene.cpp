@@ -18,6 +18,7 @@
 #include "platform/navigation.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
+#include "platform/saturating.h"
 #include "platform/ui.h"
 #include "progress/game_manager.h"
 #include "scenes/level/arena.h"
@@ -244,7 +245,7 @@ void build_level_scene(engine::World& world, const LevelSceneData& data) {
   auto units = std::make_shared<const UnitsSpec>(data.units);
   controller->levels_list = make_level_templates(data.levels, units);
   controller->level_past_templates = [levels = data.levels, units](int level) {
-    const int number = level + 1;
+    const int number = engine::saturating_add(level, 1);
     return make_level_template(level_line_up(number, levels, *units), number, units);
   };
   for (const CellSpec& cell : board.cells) {
