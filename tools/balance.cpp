@@ -298,9 +298,10 @@ std::optional<Options> parse(int argc, char** argv) {
 void write_page(std::ostream& out, const Options& options, const std::vector<Row>& rows,
                 const game::UnitsSpec& units, std::size_t templates) {
   out << "# Difficulty curve\n\n"
-      << "Written by `cadre-balance` (tools/balance.cpp), which plays every level headless "
-         "in the real level scene at a fixed step of 1/60 s, seed "
-      << options.seed << ". Do not edit by hand: run `cadre-balance` again.\n\n"
+      << "Written by `cadre-balance --to " << options.levels
+      << "` (tools/balance.cpp), which plays every level up to " << options.levels
+      << " headless in the real level scene at a fixed step of 1/60 s, seed " << options.seed
+      << ". Do not edit by hand: run `cadre-balance --to " << options.levels << "` again.\n\n"
       << "The player earns coins only from hits (no adverts). It starts with the two starting "
          "units (a level-1 melee unit and a level-1 archer) and no coins. Before each battle it "
          "spends every coin on the strongest board the coins earned so far can buy: it buys "
