@@ -193,8 +193,8 @@ LevelSpec made_level(int number, const std::vector<LevelSpec>& templates, const 
   level.name = "level_" + std::to_string(number);
   place(level, unit_levels(budget.melee, top_level(units.monster), number % 3), "monster",
         melee_front_row);
-  place(level, unit_levels(budget.archers, top_level(units.warrior), (number + 1) % 3), "warrior",
-        archer_front_row);
+  place(level, unit_levels(budget.archers, top_level(units.warrior), (number % 3 + 1) % 3),
+        "warrior", archer_front_row);
   EnemySpec rock;
   rock.kind = "decoration";
   rock.name = "rock";
