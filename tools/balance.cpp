@@ -1,7 +1,7 @@
 // cadre-balance: plays the game's levels headless, as a player who earns coins
 // only from hits (no adverts), and writes the difficulty curve.
 //
-//   cadre-balance [--out FILE] [--levels N] [--seed S] [--attempts K] [--asset-dir DIR]
+//   cadre-balance [--out FILE] [--from F] [--to N] [--seed S] [--attempts K] [--asset-dir DIR]
 //   cadre-balance --forecast [--boards B] [--out FILE] [--levels N] [--seed S] ...
 //
 // The player starts with the two starting units and no coins. Before every
@@ -9,7 +9,11 @@
 // tie) while the merged board still fits, and merges everything it owns. It
 // fights the level; a loss keeps the coins of the hits and the level is tried
 // again with whatever they buy. The output is a Markdown page (docs/balance.md
-// by default). The exit code is 1 when a level is not won within K attempts.
+// by default) with the levels from F to N (`--levels N` is `--to N`); the
+// levels before F are played all the same, unlisted, since they make the
+// player who reaches F. The exit code is 1 when a level is not won within K
+// attempts, or when a level past the templates or a boss level takes more
+// than three or stands outside the strength band.
 //
 // With --forecast it measures the strength bar instead: for every level it
 // takes the boards that player fights with and B random boards of as many
@@ -41,6 +45,7 @@
 #include "platform/prefs.h"
 #include "platform/world.h"
 #include "scenes/level/battle_forecast.h"
+#include "scenes/level/endless_levels.h"
 #include "scenes/level/level_data.h"
 #include "scenes/scenes.h"
 
@@ -51,8 +56,16 @@ constexpr int first_price = 4;
 constexpr int price_step = 128;
 constexpr double battle_limit_seconds = 240.0;
 
+// A level past the templates or a boss level is in balance when the player
+// who reaches it wins within this many battles, its board's strength over
+// the enemy's within the band: no wall, no walk-over.
+constexpr int most_tries = 3;
+constexpr double lowest_ratio = 0.6;
+constexpr double highest_ratio = 1.6;
+
 struct Options {
   std::string out = "docs/balance.md";
+  int from = 1;
   int levels = 30;
   std::uint64_t seed = 1;
   int attempts = 12;
@@ -157,9 +170,28 @@ double strength(const game::UnitsSpec& units, const game::Army& army) {
   return health * dps;
 }
 
+// The enemy's strength with its champion as strong as the game builds it.
+double enemy_strength(const game::UnitsSpec& units, const game::LevelSpec& level) {
+  double health = 0.0;
+  double dps = 0.0;
+  for (const auto& unit : level.units) {
+    if (unit.kind != "monster" && unit.kind != "warrior") continue;
+    UnitPower p = power_of(units, unit.kind == "monster", unit.level);
+    if (unit.champion) {
+      p.health = p.health * game::champion_health_factor_percent / 100;
+      p.dps = p.dps * game::champion_damage_factor_percent / 100;
+    }
+    health += p.health;
+    dps += p.dps;
+  }
+  return health * dps;
+}
+
+// The champion is left out: the page names it apart.
 game::Army enemy_army(const game::LevelSpec& level) {
   game::Army army;
   for (const auto& unit : level.units) {
+    if (unit.champion) continue;
     if (unit.kind == "monster") army.monsters.push_back(unit.level);
     if (unit.kind == "warrior") army.warriors.push_back(unit.level);
   }
@@ -196,8 +228,18 @@ std::string compact(double value) {
   return fixed(value, 0);
 }
 
+// "champion M5 + " for a boss level's leader.
+std::string champion_of(const game::LevelSpec& level) {
+  for (const auto& unit : level.units) {
+    if (unit.champion) return "champion M" + std::to_string(unit.level) + " + ";
+  }
+  return {};
+}
+
 struct Row {
   int level = 0;
+  bool boss = false;
+  bool made = false;  // past the templates: its line-up is made from its number
   std::string enemy;
   double enemy_strength = 0.0;
   long long earned_before = 0;
@@ -208,6 +250,15 @@ struct Row {
   long long coins_in_level = 0;  // over every attempt
   double seconds = 0.0;          // of the winning (or last) battle
   int timeouts = 0;
+
+  [[nodiscard]] double ratio() const {
+    return enemy_strength > 0 ? board_strength / enemy_strength : 0.0;
+  }
+  // Levels past the templates and boss levels are held to the band.
+  [[nodiscard]] bool held() const { return boss || made; }
+  [[nodiscard]] bool in_balance() const {
+    return won && attempts <= most_tries && ratio() >= lowest_ratio && ratio() <= highest_ratio;
+  }
 };
 
 std::optional<Options> parse(int argc, char** argv) {
@@ -221,8 +272,10 @@ std::optional<Options> parse(int argc, char** argv) {
     std::optional<std::string> v;
     if (arg == "--out" && (v = value())) {
       options.out = *v;
-    } else if (arg == "--levels" && (v = value())) {
+    } else if ((arg == "--levels" || arg == "--to") && (v = value())) {
       options.levels = std::max(1, std::atoi(v->c_str()));
+    } else if (arg == "--from" && (v = value())) {
+      options.from = std::max(1, std::atoi(v->c_str()));
     } else if (arg == "--seed" && (v = value())) {
       options.seed = std::strtoull(v->c_str(), nullptr, 10);
     } else if (arg == "--attempts" && (v = value())) {
@@ -234,8 +287,8 @@ std::optional<Options> parse(int argc, char** argv) {
     } else if (arg == "--boards" && (v = value())) {
       options.boards = std::max(0, std::atoi(v->c_str()));
     } else {
-      std::cerr << "usage: cadre-balance [--forecast [--boards B]] [--out FILE] [--levels N] "
-                   "[--seed S] [--attempts K] [--asset-dir DIR]\n";
+      std::cerr << "usage: cadre-balance [--forecast [--boards B]] [--out FILE] [--from F] "
+                   "[--to N] [--seed S] [--attempts K] [--asset-dir DIR]\n";
       return std::nullopt;
     }
   }
@@ -243,11 +296,12 @@ std::optional<Options> parse(int argc, char** argv) {
 }
 
 void write_page(std::ostream& out, const Options& options, const std::vector<Row>& rows,
-                const game::UnitsSpec& units) {
+                const game::UnitsSpec& units, std::size_t templates) {
   out << "# Difficulty curve\n\n"
-      << "Written by `cadre-balance` (tools/balance.cpp), which plays every level headless "
-         "in the real level scene at a fixed step of 1/60 s, seed "
-      << options.seed << ". Do not edit by hand: run `cadre-balance` again.\n\n"
+      << "Written by `cadre-balance --to " << options.levels
+      << "` (tools/balance.cpp), which plays every level up to " << options.levels
+      << " headless in the real level scene at a fixed step of 1/60 s, seed " << options.seed
+      << ". Do not edit by hand: run `cadre-balance --to " << options.levels << "` again.\n\n"
       << "The player earns coins only from hits (no adverts). It starts with the two starting "
          "units (a level-1 melee unit and a level-1 archer) and no coins. Before each battle it "
          "spends every coin on the strongest board the coins earned so far can buy: it buys "
@@ -260,32 +314,63 @@ void write_page(std::ostream& out, const Options& options, const std::vector<Row
          "per `time_between_hit`; archers: damage per release of their \"hit\" animation). "
          "Boards are written as `2xM3 M1 / A2`: two level-3 melee units, one level-1 melee "
          "unit, one level-2 archer.\n\n"
+      << "Levels 1 to " << templates
+      << " are the level templates of assets/levels.json. Past them each level's line-up is "
+         "made from its number (scenes/level/endless_levels): the army the player who earns "
+         "only from hits can have bought by then, a little smaller, in the mix of the last "
+         "templates, on two rows of six places for each kind. Every tenth level from level "
+      << game::boss_level_every
+      << " on is a boss level (**boss**): its strongest melee unit is the champion, of the "
+         "level of the army's strongest unit, with "
+      << game::champion_health_factor_percent << "% of its health and "
+      << game::champion_damage_factor_percent
+      << "% of its damage. A level past the templates and a boss level are in balance when "
+         "the player wins within "
+      << most_tries << " battles with its board's strength over the enemy's (the ratio) from "
+      << fixed(lowest_ratio, 1) << " to " << fixed(highest_ratio, 1)
+      << ": no wall, no walk-over.\n\n"
       << "| level | enemy army | enemy strength | coins earned before | player board | "
-         "board strength | ratio | attempts | coins in level | battle s |\n"
-      << "|---:|---|---:|---:|---|---:|---:|---:|---:|---:|\n";
+         "board strength | ratio | attempts | coins in level | battle s | in balance |\n"
+      << "|---:|---|---:|---:|---|---:|---:|---:|---:|---:|---|\n";
   for (const Row& r : rows) {
-    out << "| " << r.level << " | " << r.enemy << " | " << compact(r.enemy_strength) << " | "
-        << r.earned_before << " | " << r.board << " | " << compact(r.board_strength) << " | "
-        << fixed(r.enemy_strength > 0 ? r.board_strength / r.enemy_strength : 0.0, 2) << " | "
-        << r.attempts << (r.won ? "" : " (not won)")
+    out << "| " << r.level << (r.boss ? " **boss**" : "") << " | " << r.enemy << " | "
+        << compact(r.enemy_strength) << " | " << r.earned_before << " | " << r.board << " | "
+        << compact(r.board_strength) << " | " << fixed(r.ratio(), 2) << " | " << r.attempts
+        << (r.won ? "" : " (not won)")
         << (r.timeouts > 0 ? " (" + std::to_string(r.timeouts) + " timed out)" : "") << " | "
-        << r.coins_in_level << " | " << fixed(r.seconds, 1) << " |\n";
+        << r.coins_in_level << " | " << fixed(r.seconds, 1) << " | "
+        << (r.held() ? (r.in_balance() ? "yes" : "**no**") : "") << " |\n";
   }
   int total_attempts = 0;
   int most = 0;
   bool all_won = true;
+  int held = 0;
+  int balanced = 0;
+  double low = 0.0;
+  double high = 0.0;
   for (const Row& r : rows) {
     total_attempts += r.attempts;
     most = std::max(most, r.attempts);
     all_won = all_won && r.won;
+    if (!r.held()) continue;
+    low = held == 0 ? r.ratio() : std::min(low, r.ratio());
+    high = held == 0 ? r.ratio() : std::max(high, r.ratio());
+    ++held;
+    balanced += r.in_balance() ? 1 : 0;
   }
   out << "\n";
   if (all_won) {
     out << "Every level is won: " << total_attempts << " battles for " << rows.size()
-        << " levels, at most " << most << " for one level.\n";
+        << " levels, at most " << most << " for one level.";
   } else {
-    out << "Some level was not won within " << options.attempts << " attempts.\n";
+    out << "Some level was not won within " << options.attempts << " attempts.";
   }
+  if (held > 0) {
+    out << " Of the " << held << " levels past the templates and boss levels, " << balanced
+        << " are in balance; their ratios run from " << fixed(low, 2) << " to " << fixed(high, 2)
+        << ".";
+  }
+  out << "\n";
   out << "\nUnit stats per level (health / damage / coins per hit):\n\n"
       << "| level | melee | archer |\n|---:|---|---|\n";
   const std::size_t count = std::max(units.monster.levels.size(), units.warrior.levels.size());
@@ -634,13 +719,15 @@ int main(int argc, char** argv) {
     engine::World world(settings);
     game::register_scenes(world);
     Player player;
-    const int levels = std::min<int>(options.levels, static_cast<int>(data.levels.size()));
-    for (int level = 0; level < levels && status == 0; ++level) {
+    bool stuck = false;
+    for (int level = 0; level < options.levels && !stuck; ++level) {
       Row row;
       row.level = level + 1;
-      const game::Army foes = enemy_army(data.levels[static_cast<std::size_t>(level)]);
-      row.enemy = describe(foes);
-      row.enemy_strength = strength(data.units, foes);
+      row.boss = game::is_boss_level(row.level);
+      row.made = static_cast<std::size_t>(row.level) > data.levels.size();
+      const game::LevelSpec line_up = game::level_line_up(row.level, data.levels, data.units);
+      row.enemy = champion_of(line_up) + describe(enemy_army(line_up));
+      row.enemy_strength = enemy_strength(data.units, line_up);
       row.earned_before = player.earned;
       for (int attempt = 1; attempt <= options.attempts; ++attempt) {
         player.buy();
@@ -669,10 +756,14 @@ int main(int argc, char** argv) {
           break;
         }
       }
-      std::cout << "level " << row.level << ": " << row.enemy << " against " << row.board
-                << (row.won ? " won" : " not won") << " after " << row.attempts << " attempt(s), "
-                << row.coins_in_level << " coins\n";
-      if (!row.won) status = 1;
+      if (row.level < options.from) continue;
+      std::cout << "level " << row.level << (row.boss ? " (boss)" : "") << ": " << row.enemy
+                << " against " << row.board << (row.won ? " won" : " not won") << " after "
+                << row.attempts << " attempt(s), ratio " << fixed(row.ratio(), 2) << ", "
+                << row.coins_in_level << " coins"
+                << (row.held() && !row.in_balance() ? ", out of balance" : "") << "\n";
+      stuck = !row.won;
+      if (!row.won || (row.held() && !row.in_balance())) status = 1;
       rows.push_back(row);
     }
   }
@@ -680,7 +771,7 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(data_dir, ignored);
 
   std::ostringstream page;
-  write_page(page, options, rows, data.units);
+  write_page(page, options, rows, data.units, data.levels.size());
   const std::string kept = split_page(options.out).second;
   if (!write_file(options.out, page.str() + (kept.empty() ? "" : "\n" + kept))) return 2;
   std::cout << "wrote " << options.out << "\n";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +55,9 @@ class GameController : public engine::Component {
   engine::Ref<Players> players_scripts;
   // One template per level number.
   std::vector<engine::Template> levels_list;
+  // The army of a stored level number past the last template; without it
+  // those levels go round the last templates.
+  std::function<engine::Template(int level)> level_past_templates;
 
   void start() override;
   void update() override;
@@ -86,8 +90,9 @@ class GameController : public engine::Component {
   // Copies the current level's template into the scene.
   void get_actual_level();
 
-  // The template a level number plays: past the last template the levels go
-  // round the last ten (or the whole list when it is shorter). Never outside
+  // The template a level number plays without `level_past_templates`: past
+  // the last template the levels go round the last ten (or the whole list
+  // when it is shorter). Never outside
   // a list of `count` templates, which must not be empty.
   [[nodiscard]] static std::size_t template_index_for_level(int level, std::size_t count);
 

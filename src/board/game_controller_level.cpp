@@ -109,6 +109,10 @@ void GameController::get_actual_level() {
     return;
   }
   const int level = GameManager::instance ? GameManager::instance->getlevel() : 0;
+  if (level >= 0 && static_cast<std::size_t>(level) >= levels_list.size() && level_past_templates) {
+    world().instantiate(level_past_templates(level));
+    return;
+  }
   const std::size_t index = template_index_for_level(level, levels_list.size());
   if (static_cast<std::size_t>(std::max(level, 0)) != index || level < 0) {
     engine::log("level " + std::to_string(level) + " plays level template " +

@@ -22,8 +22,6 @@ namespace game {
 namespace {
 constexpr float win_panel_delay = 2.5f;
 constexpr float lose_panel_delay = 1.5f;
-// Every purchase of a kind makes its next unit this much dearer.
-constexpr int price_step = 128;
 
 // The purse and the prices in plain decimal digits, as the game writes its
 // labels; the player's aids show them grouped (scenes/player_aids).

@@ -10,6 +10,9 @@
 
 namespace game {
 
+// Every purchase of a kind makes its next unit this much dearer.
+inline constexpr int price_step = 128;
+
 class GameController;
 
 // The level scene's interface. Every load of the level scene brings a new one,

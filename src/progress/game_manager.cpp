@@ -107,8 +107,8 @@ void GameManager::onstartfirsttime() {
   store.set_int("coin", 0);
   store.set_int("count_warrior", 1);
   store.set_int("count_monster", 1);
-  store.set_int("coin_warrior", 4);
-  store.set_int("coin_monster", 4);
+  store.set_int("coin_warrior", first_unit_price);
+  store.set_int("coin_monster", first_unit_price);
   store.set_int("sound", 1);
   store.set_int("vibration", 1);
   store.set_string("name_server", "none");

@@ -12,6 +12,9 @@ namespace game {
 
 inline constexpr const char* language_key = "language";
 
+// What the first unit of each kind costs a new player.
+inline constexpr int first_unit_price = 4;
+
 // The player's lasting progress. Nothing is kept in memory: every accessor
 // reads or writes one preference key at the moment it is called, so every
 // part of the game sees a change at once and it survives a restart.

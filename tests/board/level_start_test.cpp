@@ -166,13 +166,22 @@ TEST_F(LevelStart, LevelsPastTheLastTemplateGoRoundTheLastTen) {
         << "level " << r.level << " of " << r.templates;
   }
 
-  // Through the scene: the shipped templates, a stored level far past them.
+  // Through the scene, whose levels past the templates are made from their
+  // number: without that the stored level plays a template again.
   auto world = testing_support::make_level_world(dir.str());
   const std::size_t count = board_of(*world).levels_list.size();
   ASSERT_GE(count, 10u);
   const int level = static_cast<int>(count) + 23;
   game::GameManager::instance->setLevel(level);
   testing_support::reload_level(*world);
+  EXPECT_EQ(world->find_object_of_type<game::ManageLevel>()->object().name,
+            "level_" + std::to_string(level + 1));
+  game::GameController& board = board_of(*world);
+  board.level_past_templates = nullptr;
+  world->destroy(&world->find_object_of_type<game::ManageLevel>()->object());
+  world->run_frames(1);
+  board.get_actual_level();
+  world->run_frames(1);
   const std::size_t expected = count - 10 + 3;
   EXPECT_EQ(world->find_object_of_type<game::ManageLevel>()->object().name,
             "level_" + std::to_string(expected + 1));

@@ -122,6 +122,9 @@ struct EnemySpec {
   std::string name;  // carries the level code "01".."09" of a melee unit
   glm::vec3 position{0.0f};
   float heading = 180.0f;  // degrees about the vertical axis; 180 faces the player
+  // Leads the army of a boss level: built larger and stronger, crowned and
+  // caped, with its own bar at the top of the screen.
+  bool champion = false;
 };
 
 struct LevelSpec {

@@ -18,11 +18,14 @@
 #include "platform/navigation.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
+#include "platform/saturating.h"
 #include "platform/ui.h"
 #include "progress/game_manager.h"
 #include "scenes/languages.h"
 #include "scenes/level/arena.h"
 #include "scenes/level/battle_forecast.h"
+#include "scenes/level/champion_bar.h"
+#include "scenes/level/endless_levels.h"
 #include "scenes/level/level_interface.h"
 #include "scenes/level/unit_models.h"
 #include "scenes/sound_bank.h"
@@ -50,6 +53,7 @@ void make_room_in_the_crowd(engine::World& world, const LevelSceneData& data) {
   constexpr std::size_t most_room = 16000;
   std::size_t most = 0;
   for (const LevelSpec& level : data.levels) most = std::max(most, level.units.size());
+  most = std::max(most, most_generated_fighters());
   auto& navigation = world.service<engine::Navigation>();
   engine::NavMeshSettings settings = navigation.settings();
   settings.max_agents =
@@ -160,45 +164,53 @@ engine::MeshRenderer& build_board_mesh(engine::World& world, const BoardSpec& bo
 
 }  // namespace
 
+engine::Template make_level_template(const LevelSpec& level, int number,
+                                     std::shared_ptr<const UnitsSpec> units) {
+  return engine::Template{
+      level.name,
+      [level, number, units](engine::World& world,
+                             engine::SceneObject* parent) -> engine::SceneObject& {
+        auto& root = world.create_object(level.name, parent);
+        root.set_local_position(level.position);
+        root.add_component<ManageLevel>();
+        int fighters = 0;
+        for (const EnemySpec& enemy : level.units) {
+          engine::SceneObject* unit = nullptr;
+          if (enemy.kind == "monster" && enemy.champion) {
+            unit = build_champion_model(world, &root, units->monster, enemy.level, enemy.name,
+                                        champion_name_for_level(number));
+          } else if (enemy.kind == "monster") {
+            unit = build_monster_model(world, &root, units->monster, enemy.level, true, enemy.name);
+          } else if (enemy.kind == "warrior") {
+            unit = build_warrior_model(world, &root, units->warrior, enemy.level, true, enemy.name);
+          } else if (enemy.kind == "decoration") {
+            unit = &world.create_object(enemy.name, &root);
+            auto* rock = unit->add_component<engine::MeshRenderer>();
+            rock->shape = engine::Shape::Sphere;
+            rock->size = {0.8f, 0.5f, 0.8f};
+            rock->color = {0.45f, 0.45f, 0.42f, 1.0f};
+          } else {
+            engine::log(level.name + ": unknown unit kind \"" + enemy.kind + "\" of " + enemy.name +
+                        " is skipped");
+          }
+          if (unit == nullptr) continue;
+          unit->set_local_position(enemy.position);
+          unit->set_local_rotation(engine::quat_from_euler_degrees({0.0f, enemy.heading, 0.0f}));
+          if (enemy.kind != "decoration") ++fighters;
+        }
+        // The battle still starts; with nobody to fight it simply never ends.
+        if (fighters == 0) engine::log(level.name + " has no enemy units");
+        return root;
+      }};
+}
+
 std::vector<engine::Template> make_level_templates(const std::vector<LevelSpec>& levels,
                                                    std::shared_ptr<const UnitsSpec> units) {
   std::vector<engine::Template> templates;
   templates.reserve(levels.size());
-  for (const LevelSpec& level : levels) {
-    templates.push_back(engine::Template{
-        level.name,
-        [level, units](engine::World& world, engine::SceneObject* parent) -> engine::SceneObject& {
-          auto& root = world.create_object(level.name, parent);
-          root.set_local_position(level.position);
-          root.add_component<ManageLevel>();
-          int fighters = 0;
-          for (const EnemySpec& enemy : level.units) {
-            engine::SceneObject* unit = nullptr;
-            if (enemy.kind == "monster") {
-              unit =
-                  build_monster_model(world, &root, units->monster, enemy.level, true, enemy.name);
-            } else if (enemy.kind == "warrior") {
-              unit =
-                  build_warrior_model(world, &root, units->warrior, enemy.level, true, enemy.name);
-            } else if (enemy.kind == "decoration") {
-              unit = &world.create_object(enemy.name, &root);
-              auto* rock = unit->add_component<engine::MeshRenderer>();
-              rock->shape = engine::Shape::Sphere;
-              rock->size = {0.8f, 0.5f, 0.8f};
-              rock->color = {0.45f, 0.45f, 0.42f, 1.0f};
-            } else {
-              engine::log(level.name + ": unknown unit kind \"" + enemy.kind + "\" of " +
-                          enemy.name + " is skipped");
-            }
-            if (unit == nullptr) continue;
-            unit->set_local_position(enemy.position);
-            unit->set_local_rotation(engine::quat_from_euler_degrees({0.0f, enemy.heading, 0.0f}));
-            if (enemy.kind != "decoration") ++fighters;
-          }
-          // The battle still starts; with nobody to fight it simply never ends.
-          if (fighters == 0) engine::log(level.name + " has no enemy units");
-          return root;
-        }});
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const int number = static_cast<int>(i) + 1;
+    templates.push_back(make_level_template(level_line_up(number, levels, *units), number, units));
   }
   return templates;
 }
@@ -232,14 +244,19 @@ void build_level_scene(engine::World& world, const LevelSceneData& data) {
   controller->unit_layer = board.unit_layer >= 0 ? engine::layer_bit(board.unit_layer) : 0;
   controller->players_scripts = players;
   controller->enemies_script = enemies;
-  controller->levels_list =
-      make_level_templates(data.levels, std::make_shared<const UnitsSpec>(data.units));
+  auto units = std::make_shared<const UnitsSpec>(data.units);
+  controller->levels_list = make_level_templates(data.levels, units);
+  controller->level_past_templates = [levels = data.levels, units](int level) {
+    const int number = engine::saturating_add(level, 1);
+    return make_level_template(level_line_up(number, levels, *units), number, units);
+  };
   for (const CellSpec& cell : board.cells) {
     controller->list_cadres.emplace_back(&build_cell(world, cell, board, data.units));
   }
   controller->cam = world.find_object("Main Camera")->get_component<engine::Camera>();
 
   build_level_interface(world, layout, data.units, board_mesh);
+  build_champion_bar(world);
   if (auto* bar = world.find_object_of_type<StrengthBar>(true)) {
     bar->forecaster = make_level_forecaster(data, world.settings());
   }
