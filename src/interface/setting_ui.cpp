@@ -29,6 +29,7 @@ void feedback() {
 SettingUi::SettingUi() {
   expose("btn_sound", [this] { btn_sound(); });
   expose("btn_vibration", [this] { btn_vibration(); });
+  expose("btn_music", [this] { btn_music(); });
   expose("btn_close", [this] { btn_close(); });
   expose("btn_more_games", [this] { btn_more_games(); });
   expose("btn_close_more_games", [this] { btn_close_more_games(); });
@@ -43,6 +44,7 @@ void SettingUi::load_details() {
   if (!GameManager::instance) return;
   picture_state(btn_snd, GameManager::instance->get_sound() == 1);
   picture_state(btn_vibra, GameManager::instance->get_vibration() == 1);
+  picture_state(btn_mus, GameManager::instance->get_music() == 1);
 }
 
 void SettingUi::btn_sound() {
@@ -59,6 +61,14 @@ void SettingUi::btn_vibration() {
   const bool was_on = GameManager::instance->get_vibration() == 1;
   picture_state(btn_vibra, !was_on);
   GameManager::instance->set_vibration(was_on ? 0 : 1);
+}
+
+void SettingUi::btn_music() {
+  feedback();
+  if (!GameManager::instance) return;
+  const bool was_on = GameManager::instance->get_music() == 1;
+  picture_state(btn_mus, !was_on);
+  GameManager::instance->set_music(was_on ? 0 : 1);
 }
 
 void SettingUi::btn_close() {

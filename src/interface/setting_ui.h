@@ -6,13 +6,15 @@ namespace game {
 
 class GameController;
 
-// The settings panel: two switches for sound and vibration, and the way to
-// our other games. Each switch's child 0 pictures the on state and child 1
+// The settings panel: switches for sound, music and vibration, and the way
+// to our other games. Each switch's child 0 pictures the on state and child 1
 // the off state.
 class SettingUi : public engine::Component {
  public:
   engine::Ref<engine::SceneObject> btn_vibra;
   engine::Ref<engine::SceneObject> btn_snd;
+  // Music only: the sound switch silences the music as well.
+  engine::Ref<engine::SceneObject> btn_mus;
   // Shown over the settings; it looks for the promoted game the first time.
   engine::Ref<engine::SceneObject> more_games_panel;
 
@@ -25,6 +27,7 @@ class SettingUi : public engine::Component {
   // clicks and turning vibration on does not pulse.
   void btn_sound();
   void btn_vibration();
+  void btn_music();
   void btn_close();
   void btn_more_games();
   void btn_close_more_games();

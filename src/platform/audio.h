@@ -127,6 +127,8 @@ class AudioSource : public Component {
   void play_one_shot(std::shared_ptr<const AudioClip> shot, float volume_scale = 1.0f);
   // Stops the clip and every layered sound.
   void stop();
+  // Changes the loudness of the clip while it plays (music fading in and out).
+  void set_volume(float level);
   // The clip or any layered sound is still running (by the engine's clock).
   [[nodiscard]] bool is_playing() const;
   // Seconds into the clip since play(); 0 when it does not play.

@@ -69,6 +69,8 @@ int GameManager::get_sound() const { return prefs().get_int("sound"); }
 void GameManager::set_sound(int sd) { prefs().set_int("sound", sd); }
 int GameManager::get_vibration() const { return prefs().get_int("vibration"); }
 void GameManager::set_vibration(int vb) { prefs().set_int("vibration", vb); }
+int GameManager::get_music() const { return prefs().get_int("music", 1); }
+void GameManager::set_music(int on) { prefs().set_int("music", on); }
 std::string GameManager::get_name_from_server() const { return prefs().get_string("name_server"); }
 void GameManager::set_name_from_server(const std::string& name) {
   prefs().set_string("name_server", name);
@@ -109,6 +111,7 @@ void GameManager::onstartfirsttime() {
   store.set_int("coin_monster", 4);
   store.set_int("sound", 1);
   store.set_int("vibration", 1);
+  store.set_int("music", 1);
   store.set_string("name_server", "none");
   store.set_string("ID_server", "none");
   save_monster_details();

@@ -38,6 +38,9 @@ class GameManager : public engine::Component {
   void set_sound(int sd);
   [[nodiscard]] int get_vibration() const;
   void set_vibration(int vb);
+  // On (1) for a store written before the game had music.
+  [[nodiscard]] int get_music() const;
+  void set_music(int on);
   [[nodiscard]] std::string get_name_from_server() const;
   void set_name_from_server(const std::string& name);
   [[nodiscard]] std::string get_ID_from_server() const;

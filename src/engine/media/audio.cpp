@@ -22,6 +22,7 @@ class CountingAudio final : public AudioBackend {
   void play_voice(int /*voice*/, const std::shared_ptr<const AudioClip>& /*clip*/, float /*volume*/,
                   bool /*loop*/) override {}
   void stop_voice(int /*voice*/) override {}
+  void set_voice_volume(int /*voice*/, float /*volume*/) override {}
   int play_layer(const std::shared_ptr<const AudioClip>& /*clip*/, float /*volume*/) override {
     return -1;
   }
@@ -166,6 +167,12 @@ void AudioSource::stop() {
   }
   playing_.reset();
   layers_.clear();
+}
+
+void AudioSource::set_volume(float level) {
+  volume = std::isfinite(level) ? std::clamp(level, 0.0f, 1.0f) : 0.0f;
+  if (playing_ == nullptr || voice_ < 0) return;
+  if (auto backend = backend_.lock()) backend->set_voice_volume(voice_, volume);
 }
 
 void AudioSource::prune() const {

@@ -129,6 +129,7 @@ UiManager& build_level_interface(engine::World& world, const UiLayout& layout,
     auto* switches = ui->setting_panel->add_component<SettingUi>();
     switches->btn_snd = settings.object("btn_snd");
     switches->btn_vibra = settings.object("btn_vibra");
+    switches->btn_mus = settings.object("btn_mus");
     switches->more_games_panel = settings.object("more_games_panel");
     if (switches->more_games_panel) build_more_games(built, *switches->more_games_panel);
   }

@@ -6,6 +6,7 @@
 #include "platform/world.h"
 #include "progress/game_manager.h"
 #include "scenes/level/level_data.h"
+#include "scenes/music_bank.h"
 #include "scenes/scenes.h"
 #include "scenes/sound_bank.h"
 #include "scenes/start/rating_scene.h"
@@ -43,6 +44,7 @@ StartLayout read_start_layout(const std::string& asset_dir) {
 
 void build_sound_manager(engine::World& world) {
   world.create_object("SoundManager").add_component<SoundManager>()->sounds = named_sounds();
+  build_music(world, start_music, "");
 }
 
 // The popup of a screen, wired to its controller: its button quits.
