@@ -26,7 +26,14 @@ void MusicPlayer::awake() {
 void MusicPlayer::play(const std::string& name) {
   if (name.empty()) return;
   wanted_ = name;
-  if (find(name) == nullptr && missing_ != name) {
+  prepare(name);
+}
+
+void MusicPlayer::prepare(const std::string& name) {
+  if (name.empty()) return;
+  if (const MusicTrack* track = find(name)) {
+    world().service<engine::AudioDevice>().prepare(track->clip);
+  } else if (missing_ != name) {
     missing_ = name;
     engine::log("no music named " + name);
   }
@@ -87,8 +94,9 @@ void MusicPlayer::update() {
   if (on) {
     const Deck& deck = decks_[current_];
     const bool heard = deck.source && deck.source->is_playing() && deck.track == wanted_;
-    if (!heard) {
-      if (const MusicTrack* track = find(wanted_)) start_on_free_deck(*track);
+    const MusicTrack* track = heard ? nullptr : find(wanted_);
+    if (track != nullptr && world().service<engine::AudioDevice>().ready(*track->clip)) {
+      start_on_free_deck(*track);
     }
   }
   for (int i = 0; i < 2; ++i) {
@@ -108,7 +116,10 @@ void MusicPlayer::update() {
 void SceneMusic::awake() { instance = this; }
 
 void SceneMusic::start() {
-  if (MusicPlayer::instance) MusicPlayer::instance->play(opening);
+  if (!MusicPlayer::instance) return;
+  MusicPlayer::instance->play(opening);
+  // Ready before the fight, which should not wait for its music.
+  MusicPlayer::instance->prepare(battle);
 }
 
 void SceneMusic::begin_battle() {

@@ -37,8 +37,12 @@ class MusicPlayer : public engine::Component {
   void awake() override;
   void update() override;
 
-  // Fades over to the named track; the one already playing goes on.
+  // Fades over to the named track; the one already playing goes on. Where
+  // music is heard, a track is first rendered off the frame, and the one
+  // before it plays on until then.
   void play(const std::string& name);
+  // Renders a track that is to come, so that it can start at once.
+  void prepare(const std::string& name);
   // The track the scene asked for, whether or not the switches let it play.
   [[nodiscard]] const std::string& wanted() const { return wanted_; }
   // The track being heard (or faded in), empty when there is none.

@@ -285,15 +285,21 @@ int beat_frames_of(const std::string& track) {
   return 0;
 }
 
+std::shared_ptr<const engine::AudioClip> compose_music(const std::string& name) {
+  for (const TrackSpec& spec : track_specs()) {
+    if (spec.name != name) continue;
+    const int bars = bars_of(spec.mood);
+    const auto frames = static_cast<std::size_t>(spec.style.beat_frames) * beats_per_bar * bars;
+    return synth::make_loop(spec.name, Composer(spec.style).compose(spec.mood, bars), frames);
+  }
+  return nullptr;
+}
+
 std::vector<MusicTrack> music_tracks() {
   static const std::vector<MusicTrack> bank = [] {
     std::vector<MusicTrack> made;
     for (const TrackSpec& spec : track_specs()) {
-      const int bars = bars_of(spec.mood);
-      const auto frames = static_cast<std::size_t>(spec.style.beat_frames) * beats_per_bar * bars;
-      made.push_back(MusicTrack{
-          spec.name,
-          synth::make_loop(spec.name, Composer(spec.style).compose(spec.mood, bars), frames)});
+      made.push_back(MusicTrack{spec.name, compose_music(spec.name)});
     }
     return made;
   }();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ namespace game {
 // loop for the start screens and, for each arena, one for the board and one
 // for the battle.
 [[nodiscard]] std::vector<MusicTrack> music_tracks();
+
+// A track composed afresh, not yet rendered; null for a name that is not one.
+[[nodiscard]] std::shared_ptr<const engine::AudioClip> compose_music(const std::string& name);
 
 // The names of an arena's tracks ("board_meadow", "battle_meadow").
 [[nodiscard]] std::string board_music(const std::string& arena);
