@@ -39,7 +39,7 @@ struct Style {
   std::uint32_t seed = 1;  // picks the tune
 };
 
-struct TrackSpec {
+struct TrackPlan {
   std::string name;
   Style style;
   Mood mood = Mood::calm;
@@ -233,10 +233,10 @@ class Composer {
 constexpr int beats_per_bar = 4;
 int bars_of(Mood mood) { return mood == Mood::battle ? 8 : 4; }
 
-const std::vector<TrackSpec>& track_specs() {
+const std::vector<TrackPlan>& track_plans() {
   // Each arena keeps its key and chords in both of its tracks; the battle's
   // are faster.
-  static const std::vector<TrackSpec> specs = [] {
+  static const std::vector<TrackPlan> plans = [] {
     struct Arena {
       const char* name;
       Style style;
@@ -248,7 +248,7 @@ const std::vector<TrackSpec>& track_specs() {
         {"snow", {29400, -5, minor, {0, 5, 2, 6}, Wave::sine, Wave::triangle, 37}, 21000},
         {"courtyard", {24500, -4, mixolydian, {0, 3, 4, 0}, Wave::square, Wave::saw, 41}, 18375},
     };
-    std::vector<TrackSpec> made;
+    std::vector<TrackPlan> made;
     made.push_back({start_music,
                     {26460, -9, major, {0, 5, 3, 4}, Wave::sine, Wave::triangle, 5},
                     Mood::start});
@@ -261,7 +261,7 @@ const std::vector<TrackSpec>& track_specs() {
     }
     return made;
   }();
-  return specs;
+  return plans;
 }
 
 }  // namespace
@@ -279,18 +279,18 @@ std::string battle_music(const std::string& arena) {
 }
 
 int beat_frames_of(const std::string& track) {
-  for (const TrackSpec& spec : track_specs()) {
-    if (spec.name == track) return spec.style.beat_frames;
+  for (const TrackPlan& plan : track_plans()) {
+    if (plan.name == track) return plan.style.beat_frames;
   }
   return 0;
 }
 
 std::shared_ptr<const engine::AudioClip> compose_music(const std::string& name) {
-  for (const TrackSpec& spec : track_specs()) {
-    if (spec.name != name) continue;
-    const int bars = bars_of(spec.mood);
-    const auto frames = static_cast<std::size_t>(spec.style.beat_frames) * beats_per_bar * bars;
-    return synth::make_loop(spec.name, Composer(spec.style).compose(spec.mood, bars), frames);
+  for (const TrackPlan& plan : track_plans()) {
+    if (plan.name != name) continue;
+    const int bars = bars_of(plan.mood);
+    const auto frames = static_cast<std::size_t>(plan.style.beat_frames) * beats_per_bar * bars;
+    return synth::make_loop(plan.name, Composer(plan.style).compose(plan.mood, bars), frames);
   }
   return nullptr;
 }
@@ -298,8 +298,8 @@ std::shared_ptr<const engine::AudioClip> compose_music(const std::string& name) 
 std::vector<MusicTrack> music_tracks() {
   static const std::vector<MusicTrack> bank = [] {
     std::vector<MusicTrack> made;
-    for (const TrackSpec& spec : track_specs()) {
-      made.push_back(MusicTrack{spec.name, compose_music(spec.name)});
+    for (const TrackPlan& plan : track_plans()) {
+      made.push_back(MusicTrack{plan.name, compose_music(plan.name)});
     }
     return made;
   }();
