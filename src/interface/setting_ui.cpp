@@ -36,6 +36,7 @@ SettingUi::SettingUi() {
   expose("btn_sound", [this] { btn_sound(); });
   expose("btn_vibration", [this] { btn_vibration(); });
   expose("btn_language", [this] { btn_language(); });
+  expose("btn_music", [this] { btn_music(); });
   expose("btn_close", [this] { btn_close(); });
   expose("btn_more_games", [this] { btn_more_games(); });
   expose("btn_close_more_games", [this] { btn_close_more_games(); });
@@ -53,6 +54,7 @@ void SettingUi::load_details() {
   if (language_label) {
     language_label->text = std::string(engine::language_name(engine::current_language()));
   }
+  picture_state(btn_mus, GameManager::instance->get_music() == 1);
 }
 
 void SettingUi::btn_sound() {
@@ -85,6 +87,14 @@ void SettingUi::btn_language() {
   }
   engine::log(line);
   world().load_scene(world().active_scene_index());
+}
+
+void SettingUi::btn_music() {
+  feedback();
+  if (!GameManager::instance) return;
+  const bool was_on = GameManager::instance->get_music() == 1;
+  picture_state(btn_mus, !was_on);
+  GameManager::instance->set_music(was_on ? 0 : 1);
 }
 
 void SettingUi::btn_close() {

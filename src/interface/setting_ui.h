@@ -7,8 +7,8 @@ namespace game {
 
 class GameController;
 
-// The settings panel: two switches for sound and vibration, the language of
-// the interface, and the way to our other games. Each switch's child 0
+// The settings panel: switches for sound, music and vibration, the language
+// of the interface, and the way to our other games. Each switch's child 0
 // pictures the on state and child 1 the off state.
 class SettingUi : public engine::Component {
  public:
@@ -16,6 +16,8 @@ class SettingUi : public engine::Component {
   engine::Ref<engine::SceneObject> btn_snd;
   // Names the language shown; a press moves on to the next one.
   engine::Ref<engine::UiText> language_label;
+  // Music only: the sound switch silences the music as well.
+  engine::Ref<engine::SceneObject> btn_mus;
   // Shown over the settings; it looks for the promoted game the first time.
   engine::Ref<engine::SceneObject> more_games_panel;
 
@@ -31,6 +33,7 @@ class SettingUi : public engine::Component {
   // Keeps the next language as the player's choice and loads the scene
   // again, so every text, made or laid out, is in it.
   void btn_language();
+  void btn_music();
   void btn_close();
   void btn_more_games();
   void btn_close_more_games();

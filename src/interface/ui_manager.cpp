@@ -4,6 +4,7 @@
 
 #include "ads/remote_ads.h"
 #include "board/game_controller.h"
+#include "interface/music_player.h"
 #include "interface/new_character_monster.h"
 #include "interface/new_character_warrior.h"
 #include "interface/reward_video_missing.h"
@@ -216,6 +217,7 @@ void UiManager::btn_fight() {
   engine::set_shown(btn_cadre, false);
   engine::set_shown(btn_setting, false);
   play_sound("fight");
+  play_battle_music();
   if (cadre_mesh) cadre_mesh->enabled = false;
   if (gamecontroller_script) gamecontroller_script->begin_fight();
 }

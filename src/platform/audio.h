@@ -1,11 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +22,8 @@ class AudioBackend;
 // A sound: mono PCM at 44100 Hz, samples within [-1, 1], usually synthesised
 // (see synth.h) the first time they are needed: a headless run that only
 // counts what plays never renders a sound, and a window renders each one
-// when it first plays.
+// when it first plays, or ahead of that on a worker (AudioDevice::prepare).
+// Rendering happens once, whichever thread asks first; the other waits.
 class AudioClip {
  public:
   static constexpr int sample_rate = 44100;
@@ -35,20 +38,24 @@ class AudioClip {
   // Samples made by `render` on first use; it must give exactly `frames`.
   AudioClip(std::string clip_name, std::size_t frames, Renderer render)
       : name(std::move(clip_name)), frames_(frames), render_(std::move(render)), rendered_(false) {}
+  AudioClip(const AudioClip&) = delete;
+  AudioClip& operator=(const AudioClip&) = delete;
 
   std::string name;
 
   [[nodiscard]] const std::vector<float>& samples() const {
-    if (!rendered_) {
-      rendered_ = true;
-      samples_ = render_();
-      samples_.resize(frames_, 0.0f);
-      render_ = nullptr;
+    if (!rendered_.load(std::memory_order_acquire)) {
+      std::call_once(render_once_, [this] {
+        samples_ = render_();
+        samples_.resize(frames_, 0.0f);
+        render_ = nullptr;
+        rendered_.store(true, std::memory_order_release);
+      });
     }
     return samples_;
   }
   [[nodiscard]] std::size_t frames() const { return frames_; }
-  [[nodiscard]] bool rendered() const { return rendered_; }
+  [[nodiscard]] bool rendered() const { return rendered_.load(std::memory_order_acquire); }
   [[nodiscard]] float duration() const {
     return static_cast<float>(frames_) / static_cast<float>(sample_rate);
   }
@@ -57,7 +64,8 @@ class AudioClip {
   std::size_t frames_ = 0;
   mutable std::vector<float> samples_;
   mutable Renderer render_;
-  mutable bool rendered_ = true;
+  mutable std::once_flag render_once_;
+  mutable std::atomic<bool> rendered_ = true;
 };
 
 // One sound that was started, for tests and tools.
@@ -85,6 +93,13 @@ class AudioDevice : public Service {
 
   // Whether sound reaches a real output.
   [[nodiscard]] bool audible() const;
+
+  // Renders a long clip (music) on a worker before it is first played, so
+  // playing it does not hold up a frame. Nothing is rendered where nothing
+  // is heard.
+  void prepare(const std::shared_ptr<const AudioClip>& clip);
+  // Whether the clip can play at once: rendered, or never to be rendered here.
+  [[nodiscard]] bool ready(const AudioClip& clip) const;
   // "counting", "device" or "silent" (the device failed to open).
   [[nodiscard]] std::string_view backend_name() const;
 
@@ -95,14 +110,17 @@ class AudioDevice : public Service {
   [[nodiscard]] int total_plays() const { return total_; }
   void clear_plays();
 
+  void on_deliver() override;
   void on_shutdown() override;
 
  private:
+  struct Preparer;
   friend class AudioSource;
   void record(const std::string& clip_name, bool one_shot);
   [[nodiscard]] const std::shared_ptr<AudioBackend>& backend() const { return backend_; }
 
   std::shared_ptr<AudioBackend> backend_;
+  std::unique_ptr<Preparer> preparer_;
   std::deque<AudioPlay> plays_;
   std::map<std::string, int, std::less<>> counts_;
   int total_ = 0;
@@ -127,6 +145,8 @@ class AudioSource : public Component {
   void play_one_shot(std::shared_ptr<const AudioClip> shot, float volume_scale = 1.0f);
   // Stops the clip and every layered sound.
   void stop();
+  // Changes the loudness of the clip while it plays (music fading in and out).
+  void set_volume(float level);
   // The clip or any layered sound is still running (by the engine's clock).
   [[nodiscard]] bool is_playing() const;
   // Seconds into the clip since play(); 0 when it does not play.

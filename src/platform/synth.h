@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -52,6 +53,16 @@ constexpr float max_seconds = 10.0f;
 
 // Renders a description; the peak stays within [-1, 1].
 [[nodiscard]] std::shared_ptr<const AudioClip> make_clip(std::string name, const Sound& sound);
+
+// Longest loop made; longer loops are cut (and logged).
+constexpr float max_loop_seconds = 30.0f;
+
+// Renders a description as a loop of exactly `frames` samples: whatever rings
+// on past the end is added back at the start, so the last sample leads into
+// the first as into any other and the loop plays round without a gap or a
+// click. Layers that start past the end are left out.
+[[nodiscard]] std::shared_ptr<const AudioClip> make_loop(std::string name, const Sound& sound,
+                                                         std::size_t frames);
 
 // Building blocks.
 [[nodiscard]] Layer tone(Wave wave, float hz, float seconds, float volume = 0.5f,

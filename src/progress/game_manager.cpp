@@ -71,6 +71,8 @@ int GameManager::get_vibration() const { return prefs().get_int("vibration"); }
 void GameManager::set_vibration(int vb) { prefs().set_int("vibration", vb); }
 std::string GameManager::get_language() const { return prefs().get_string(language_key); }
 void GameManager::set_language(const std::string& code) { prefs().set_string(language_key, code); }
+int GameManager::get_music() const { return prefs().get_int("music", 1); }
+void GameManager::set_music(int on) { prefs().set_int("music", on); }
 std::string GameManager::get_name_from_server() const { return prefs().get_string("name_server"); }
 void GameManager::set_name_from_server(const std::string& name) {
   prefs().set_string("name_server", name);
@@ -111,6 +113,7 @@ void GameManager::onstartfirsttime() {
   store.set_int("coin_monster", first_unit_price);
   store.set_int("sound", 1);
   store.set_int("vibration", 1);
+  store.set_int("music", 1);
   store.set_string("name_server", "none");
   store.set_string("ID_server", "none");
   save_monster_details();

@@ -47,6 +47,9 @@ class GameManager : public engine::Component {
   // it wins over the system's locale at the next start.
   [[nodiscard]] std::string get_language() const;
   void set_language(const std::string& code);
+  // On (1) for a store written before the game had music.
+  [[nodiscard]] int get_music() const;
+  void set_music(int on);
   [[nodiscard]] std::string get_name_from_server() const;
   void set_name_from_server(const std::string& name);
   [[nodiscard]] std::string get_ID_from_server() const;

@@ -90,10 +90,10 @@ TEST(HeadlessRunner, FreshDataFolderHoldsExactlyTheFirstRunKeys) {
   ASSERT_TRUE(std::filesystem::exists(dir.path() / "prefs.db"));
   // The first-run keys, the configuration's version, and the rating
   // prompt's version seen and session count.
-  EXPECT_EQ(stored_key_count(dir.path() / "prefs.db"), 9 + 2 + 30 + 1 + 2);
+  EXPECT_EQ(stored_key_count(dir.path() / "prefs.db"), 10 + 2 + 30 + 1 + 2);
   engine::World world(testing_support::headless_settings(dir.str()));
   auto& prefs = world.prefs();
-  // 9 integers, 2 strings and two keys for each of the 15 cells.
+  // 10 integers, 2 strings and two keys for each of the 15 cells.
   int cell_keys = 0;
   for (int i = 0; i < 40; ++i) {
     cell_keys += prefs.has_key("monster_type" + std::to_string(i)) ? 1 : 0;

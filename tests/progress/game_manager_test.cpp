@@ -19,10 +19,11 @@ namespace {
 
 using game::GameManager;
 
-const std::map<std::string, int> first_run_ints = {
-    {"level_general", 0}, {"firsttime_genaral", 0}, {"coin", 0},         {"count_warrior", 1},
-    {"count_monster", 1}, {"coin_warrior", 4},      {"coin_monster", 4}, {"sound", 1},
-    {"vibration", 1}};
+const std::map<std::string, int> first_run_ints = {{"level_general", 0}, {"firsttime_genaral", 0},
+                                                   {"coin", 0},          {"count_warrior", 1},
+                                                   {"count_monster", 1}, {"coin_warrior", 4},
+                                                   {"coin_monster", 4},  {"sound", 1},
+                                                   {"vibration", 1},     {"music", 1}};
 
 class GameManagerTest : public ::testing::Test {
  protected:

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/core/worker_queue.h"
 #include "engine/media/audio_backend.h"
 #include "platform/log.h"
 #include "platform/world.h"
@@ -22,6 +23,7 @@ class CountingAudio final : public AudioBackend {
   void play_voice(int /*voice*/, const std::shared_ptr<const AudioClip>& /*clip*/, float /*volume*/,
                   bool /*loop*/) override {}
   void stop_voice(int /*voice*/) override {}
+  void set_voice_volume(int /*voice*/, float /*volume*/) override {}
   int play_layer(const std::shared_ptr<const AudioClip>& /*clip*/, float /*volume*/) override {
     return -1;
   }
@@ -62,9 +64,28 @@ AudioDevice::AudioDevice(World& world, AudioOutput output) : Service(world) {
   }
 }
 
+struct AudioDevice::Preparer {
+  // The job keeps the clip alive while the worker renders it; the rendered
+  // samples stay in the clip itself.
+  WorkerQueue<std::shared_ptr<const AudioClip>> queue{
+      [](std::shared_ptr<const AudioClip>& clip) { (void)clip->samples(); }};
+};
+
 AudioDevice::~AudioDevice() = default;
 
 bool AudioDevice::audible() const { return backend_->audible(); }
+
+void AudioDevice::prepare(const std::shared_ptr<const AudioClip>& clip) {
+  if (clip == nullptr || clip->rendered() || !audible()) return;
+  if (!preparer_) preparer_ = std::make_unique<Preparer>();
+  preparer_->queue.hand_over(clip);
+}
+
+bool AudioDevice::ready(const AudioClip& clip) const { return !audible() || clip.rendered(); }
+
+void AudioDevice::on_deliver() {
+  if (preparer_) (void)preparer_->queue.take_finished();
+}
 
 std::string_view AudioDevice::backend_name() const { return backend_->name(); }
 
@@ -166,6 +187,12 @@ void AudioSource::stop() {
   }
   playing_.reset();
   layers_.clear();
+}
+
+void AudioSource::set_volume(float level) {
+  volume = std::isfinite(level) ? std::clamp(level, 0.0f, 1.0f) : 0.0f;
+  if (playing_ == nullptr || voice_ < 0) return;
+  if (auto backend = backend_.lock()) backend->set_voice_volume(voice_, volume);
 }
 
 void AudioSource::prune() const {

@@ -26,6 +26,7 @@ class AudioBackend {
   virtual void play_voice(int voice, const std::shared_ptr<const AudioClip>& clip, float volume,
                           bool loop) = 0;
   virtual void stop_voice(int voice) = 0;
+  virtual void set_voice_volume(int voice, float volume) = 0;
   // The channel of the layered sound, or -1 when it was dropped.
   virtual int play_layer(const std::shared_ptr<const AudioClip>& clip, float volume) = 0;
   // Stops a layer if its channel still plays that clip.

@@ -109,6 +109,10 @@ class SdlMixerAudio final : public AudioBackend {
     if (voice >= 0 && voice < voice_channels_) Mix_HaltChannel(voice);
   }
 
+  void set_voice_volume(int voice, float volume) override {
+    if (voice >= 0 && voice < voice_channels_) Mix_Volume(voice, mixer_volume(volume));
+  }
+
   int play_layer(const std::shared_ptr<const AudioClip>& clip, float volume) override {
     Mix_Chunk* chunk = chunk_of(clip);
     if (chunk == nullptr) return -1;

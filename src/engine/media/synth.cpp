@@ -63,14 +63,17 @@ struct Noise {
 // Pitch at fraction f of the slide, evenly in musical steps when both ends
 // are positive.
 float slide(float from, float to, float f) {
+  if (from == to) return from;
   if (from > 0.0f && to > 0.0f) return from * std::pow(to / from, f);
   return from + (to - from) * f;
 }
 
-void render_layer(const Layer& layer, std::uint32_t seed, std::vector<float>& out) {
+// Adds a layer into `out`; a looped layer wraps past the end to the start.
+void render_layer(const Layer& layer, std::uint32_t seed, std::vector<float>& out, bool looped) {
   constexpr float rate = static_cast<float>(AudioClip::sample_rate);
-  const float duration = sane(layer.duration, 0.0f, max_seconds, 0.0f);
-  const float offset = sane(layer.offset, 0.0f, max_seconds, 0.0f);
+  const float longest = looped ? max_loop_seconds : max_seconds;
+  const float duration = sane(layer.duration, 0.0f, longest, 0.0f);
+  const float offset = sane(layer.offset, 0.0f, longest, 0.0f);
   const float volume = sane(layer.volume, 0.0f, 1.0f, 0.0f);
   const float nyquist = rate / 2.0f;
   const float from = sane(layer.start_hz, 0.0f, nyquist, 0.0f);
@@ -80,7 +83,10 @@ void render_layer(const Layer& layer, std::uint32_t seed, std::vector<float>& ou
   Noise noise{seed == 0 ? 0x9e3779b9u : seed};
   double phase = 0.0;
   float filtered = 0.0f;
-  for (std::size_t i = 0; i < count && first + i < out.size(); ++i) {
+  if (out.empty() || (looped && first >= out.size())) return;
+  // A looped layer rings for at most one round, so it never overlaps itself.
+  const std::size_t last = looped ? std::min(count, out.size()) : count;
+  for (std::size_t i = 0; i < last && (looped || first + i < out.size()); ++i) {
     const float t = static_cast<float>(i) / rate;
     const float f = duration > 0.0f ? t / duration : 0.0f;
     const float hz = slide(from, to, f);
@@ -99,8 +105,26 @@ void render_layer(const Layer& layer, std::uint32_t seed, std::vector<float>& ou
       sample = wave_at(layer.wave, phase);
       phase += static_cast<double>(hz) / rate;
     }
-    out[first + i] += sample * volume * envelope_at(layer.envelope, t, duration);
+    out[(first + i) % out.size()] += sample * volume * envelope_at(layer.envelope, t, duration);
   }
+}
+
+std::vector<float> render(const Sound& sound, std::size_t frames, bool looped) {
+  std::vector<float> samples(frames, 0.0f);
+  std::uint32_t seed = sound.seed;
+  for (const auto& layer : sound.layers) {
+    render_layer(layer, seed, samples, looped);
+    seed = seed * 1664525u + 1013904223u;
+  }
+  float peak = 0.0f;
+  for (float s : samples) peak = std::max(peak, std::abs(s));
+  // Layers that add up too loud are scaled down together rather than clipped.
+  constexpr float ceiling = 0.98f;
+  if (peak > ceiling) {
+    const float k = ceiling / peak;
+    for (float& s : samples) s *= k;
+  }
+  return samples;
 }
 
 }  // namespace
@@ -138,23 +162,21 @@ std::shared_ptr<const AudioClip> make_clip(std::string name, const Sound& sound)
   const auto frames =
       static_cast<std::size_t>(std::lround(seconds * static_cast<float>(AudioClip::sample_rate)));
   // Rendered when first heard; the length is known at once.
-  return std::make_shared<const AudioClip>(std::move(name), frames, [sound, frames] {
-    std::vector<float> samples(frames, 0.0f);
-    std::uint32_t seed = sound.seed;
-    for (const auto& layer : sound.layers) {
-      render_layer(layer, seed, samples);
-      seed = seed * 1664525u + 1013904223u;
-    }
-    float peak = 0.0f;
-    for (float s : samples) peak = std::max(peak, std::abs(s));
-    // Layers that add up too loud are scaled down together rather than clipped.
-    constexpr float ceiling = 0.98f;
-    if (peak > ceiling) {
-      const float k = ceiling / peak;
-      for (float& s : samples) s *= k;
-    }
-    return samples;
-  });
+  return std::make_shared<const AudioClip>(std::move(name), frames,
+                                           [sound, frames] { return render(sound, frames, true); });
+}
+
+std::shared_ptr<const AudioClip> make_loop(std::string name, const Sound& sound,
+                                           std::size_t frames) {
+  constexpr auto longest =
+      static_cast<std::size_t>(max_loop_seconds * static_cast<float>(AudioClip::sample_rate));
+  if (frames > longest) {
+    log("music " + name + " is longer than " + std::to_string(static_cast<int>(max_loop_seconds)) +
+        " s; it is cut");
+    frames = longest;
+  }
+  return std::make_shared<const AudioClip>(std::move(name), frames,
+                                           [sound, frames] { return render(sound, frames, true); });
 }
 
 Layer tone(Wave wave, float hz, float seconds, float volume, Envelope envelope) {

@@ -12,6 +12,7 @@
 #include "battle/players.h"
 #include "battle/warrior.h"
 #include "board/game_controller.h"
+#include "interface/music_player.h"
 #include "interface/sound_manager.h"
 #include "interface/ui_manager.h"
 #include "platform/log.h"
@@ -80,10 +81,13 @@ struct Singletons {
   engine::Ref<remoteAds> ads;
   engine::Ref<QX::RateBox> rating;
   engine::Ref<SplashSceneManager> splash;
+  engine::Ref<MusicPlayer> music;
+  engine::Ref<SceneMusic> scene_music;
 
   static Singletons current() {
     return {GameManager::instance, UiManager::instance,   SoundManager::instance,
-            remoteAds::instance,   QX::RateBox::instance, SplashSceneManager::_instance};
+            remoteAds::instance,   QX::RateBox::instance, SplashSceneManager::_instance,
+            MusicPlayer::instance, SceneMusic::instance};
   }
   void install() const {
     GameManager::instance = progress;
@@ -92,6 +96,8 @@ struct Singletons {
     remoteAds::instance = ads;
     QX::RateBox::instance = rating;
     SplashSceneManager::_instance = splash;
+    MusicPlayer::instance = music;
+    SceneMusic::instance = scene_music;
   }
 };
 

@@ -130,6 +130,7 @@ UiManager& build_level_interface(engine::World& world, const UiLayout& layout,
     switches->btn_snd = settings.object("btn_snd");
     switches->btn_vibra = settings.object("btn_vibra");
     switches->language_label = settings.part<engine::UiText>("btn_language_label");
+    switches->btn_mus = settings.object("btn_mus");
     switches->more_games_panel = settings.object("more_games_panel");
     if (switches->more_games_panel) build_more_games(built, *switches->more_games_panel);
   }

@@ -28,6 +28,7 @@
 #include "scenes/level/endless_levels.h"
 #include "scenes/level/level_interface.h"
 #include "scenes/level/unit_models.h"
+#include "scenes/music_bank.h"
 #include "scenes/sound_bank.h"
 #include "scenes/ui_builder.h"
 
@@ -261,8 +262,10 @@ void build_level_scene(engine::World& world, const LevelSceneData& data) {
     bar->forecaster = make_level_forecaster(data, world.settings());
   }
   // Last, so every object the battles know keeps its place in the scene.
-  build_arena(world, board,
-              arena_theme_for_level(world.prefs().get_int("level_general"), board.ground_color));
+  const ArenaTheme arena =
+      arena_theme_for_level(world.prefs().get_int("level_general"), board.ground_color);
+  build_arena(world, board, arena);
+  build_music(world, board_music(arena.name), battle_music(arena.name));
 }
 
 }  // namespace game

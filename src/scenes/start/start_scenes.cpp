@@ -7,6 +7,7 @@
 #include "progress/game_manager.h"
 #include "scenes/languages.h"
 #include "scenes/level/level_data.h"
+#include "scenes/music_bank.h"
 #include "scenes/scenes.h"
 #include "scenes/sound_bank.h"
 #include "scenes/start/rating_scene.h"
@@ -44,6 +45,7 @@ StartLayout read_start_layout(const std::string& asset_dir) {
 
 void build_sound_manager(engine::World& world) {
   world.create_object("SoundManager").add_component<SoundManager>()->sounds = named_sounds();
+  build_music(world, start_music, "");
 }
 
 // The popup of a screen, wired to its controller: its button quits.

@@ -136,6 +136,52 @@ TEST(AudioDeviceOutput, OpensTheDummyDriverOrFallsBackToCounting) {
   world.step();
 }
 
+// A clip rendered on first use, that counts its renders.
+std::shared_ptr<const AudioClip> rendered_later(const char* name, int& renders) {
+  return std::make_shared<const AudioClip>(name, AudioClip::sample_rate, [&renders] {
+    ++renders;
+    return std::vector<float>(AudioClip::sample_rate, 0.1f);
+  });
+}
+
+TEST(AudioDeviceOutput, APreparedClipIsRenderedOnceOffTheFrameOnlyWhereItIsHeard) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  int renders = 0;
+  {
+    engine::World counting(quiet_settings());
+    auto& device = counting.service<AudioDevice>();
+    const auto clip = rendered_later("music", renders);
+    device.prepare(clip);
+    counting.run_frames(3);
+    EXPECT_FALSE(clip->rendered()) << "nothing is heard, so nothing is rendered";
+    EXPECT_TRUE(device.ready(*clip));
+  }
+  EXPECT_EQ(renders, 0);
+
+  engine::World world(quiet_settings(false));
+  auto& device = world.service<AudioDevice>();
+  if (!device.audible()) GTEST_SKIP() << "no sound output here";
+  const auto clip = rendered_later("music", renders);
+  EXPECT_FALSE(device.ready(*clip));
+  device.prepare(clip);
+  device.prepare(clip);
+  // The worker's render is the event waited for; the bound only catches a hang.
+  for (int frame = 0; frame < 100000 && !device.ready(*clip); ++frame) world.step();
+  ASSERT_TRUE(device.ready(*clip));
+  auto* source = world.create_object("music").add_component<AudioSource>();
+  source->loop = true;
+  source->clip = clip;
+  source->play();
+  source->set_volume(0.3f);
+  source->set_volume(2.0f);
+  EXPECT_EQ(source->volume, 1.0f);
+  world.run_frames(3);
+  EXPECT_TRUE(source->is_playing());
+  EXPECT_EQ(renders, 1) << "rendered once, by whichever asked first";
+  source->stop();
+  EXPECT_FALSE(source->is_playing());
+}
+
 TEST(AudioDeviceOutput, ReopensAfterTheOwnerShutsDown) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   std::string first;

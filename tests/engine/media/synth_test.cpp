@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/log.h"
+
 namespace {
 
 namespace synth = engine::synth;
@@ -88,6 +90,58 @@ TEST(Synth, NonsenseDescriptionGivesASafeClip) {
   EXPECT_LE(clip->duration(), synth::max_seconds);
   EXPECT_LE(peak_between(*clip, 0.0f, clip->duration()), 1.0f);
   EXPECT_EQ(synth::make_clip("empty", synth::Sound{})->frames(), 0u);
+}
+
+// The step from the last sample round to the first, and the largest step
+// between neighbours inside the loop.
+struct Join {
+  float wrap = 0.0f;
+  float largest = 0.0f;
+};
+Join join_of(const std::vector<float>& samples) {
+  Join join;
+  for (std::size_t i = 1; i < samples.size(); ++i) {
+    join.largest = std::max(join.largest, std::abs(samples[i] - samples[i - 1]));
+  }
+  join.wrap = std::abs(samples.front() - samples.back());
+  return join;
+}
+
+TEST(Synth, ALoopCarriesWhatRingsPastItsEndRoundToItsStart) {
+  // A held note that starts a tenth of a second before the end of a second.
+  const synth::Layer held = [] {
+    synth::Layer note = synth::tone(synth::Wave::sine, 441.0f, 0.3f, 0.5f);
+    note.offset = 0.9f;
+    return note;
+  }();
+  const std::size_t frames = engine::AudioClip::sample_rate;
+  const auto loop = synth::make_loop("held", synth::Sound{}.add(held), frames);
+  EXPECT_FALSE(loop->rendered());
+  ASSERT_EQ(loop->samples().size(), frames);
+  EXPECT_GT(peak_between(*loop, 0.0f, 0.15f), 0.2f) << "its tail sounds at the start";
+  EXPECT_LT(peak_between(*loop, 0.25f, 0.85f), 1e-6f);
+  const Join join = join_of(loop->samples());
+  EXPECT_LE(join.wrap, join.largest) << "no click where the loop goes round";
+  // The same note as a plain sound simply stops at its end.
+  EXPECT_NEAR(synth::make_clip("held", synth::Sound{}.add(held))->duration(), 1.2f, 1e-4f);
+
+  // A note past the end is left out rather than laid over the loop again.
+  synth::Layer late = held;
+  late.offset = 1.5f;
+  const auto quiet = synth::make_loop("late", synth::Sound{}.add(late), frames);
+  EXPECT_LT(peak_between(*quiet, 0.0f, 1.0f), 1e-6f);
+}
+
+TEST(Synth, ALoopHasExactlyItsLengthWithinTheLimit) {
+  const synth::Sound beat = synth::Sound{}.add(synth::noise_burst(0.05f, 0.0f, 0.0f, 0.4f));
+  EXPECT_EQ(synth::make_loop("beat", beat, 12345)->samples().size(), 12345u);
+  EXPECT_EQ(synth::make_loop("none", beat, 0)->samples().size(), 0u);
+  engine::clear_log();
+  const auto endless = synth::make_loop("endless", beat, std::size_t{1} << 40);
+  EXPECT_LE(endless->duration(), synth::max_loop_seconds);
+  EXPECT_NE(std::find(engine::log_lines().begin(), engine::log_lines().end(),
+                      "music endless is longer than 30 s; it is cut"),
+            engine::log_lines().end());
 }
 
 }  // namespace
