@@ -7,6 +7,7 @@
 #include "battle/paid_hit.h"
 #include "battle/roster.h"
 #include "battle/warrior.h"
+#include "interface/sound_manager.h"
 #include "platform/log.h"
 
 namespace game {
@@ -157,8 +158,10 @@ void Monster::instantiate_text_coin(engine::SceneObject* enemy, const engine::Te
   if (enemy != nullptr) pay_hit(world(), *enemy, pref, hiteffect, hit_coin);
 }
 
+// The blow sounds on the unit's own source, yet the sound switch holds for it
+// as for every other sound.
 void Monster::attackSound() {
-  if (audio && Attack) audio->play_one_shot(Attack);
+  if (audio && Attack && sound_on()) audio->play_one_shot(Attack);
 }
 
 void Monster::OnAttackEnd() {}

@@ -17,8 +17,10 @@ void SoundManager::awake() {
   }
 }
 
+bool sound_on() { return GameManager::instance && GameManager::instance->get_sound() == 1; }
+
 void SoundManager::Play(const std::string& name) {
-  if (!GameManager::instance || GameManager::instance->get_sound() != 1) return;
+  if (!sound_on()) return;
   for (const Sounds& entry : sounds) {
     if (entry.name != name) continue;
     if (entry.audio) entry.audio->play();

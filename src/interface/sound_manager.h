@@ -35,4 +35,8 @@ class SoundManager : public engine::Component {
 // Plays a named sound through the shared player, when there is one.
 void play_sound(const std::string& name);
 
+// Whether the player has the sound switched on; sounds played on a unit's own
+// source ask it too, so the switch silences everything.
+[[nodiscard]] bool sound_on();
+
 }  // namespace game

@@ -45,7 +45,7 @@ class Settings : public ::testing::Test {
   std::unique_ptr<engine::World> world;
 };
 
-TEST_F(Settings, SoundOffSilencesEveryNameButTheMeleeBlowsStillSound) {
+TEST_F(Settings, SoundOffSilencesEveryNameAndTheMeleeBlows) {
   ASSERT_TRUE(click(*world, "btn_setting"));
   EXPECT_TRUE(shown(*world, "setting_panel"));
   EXPECT_FALSE(board_runs());
@@ -63,14 +63,14 @@ TEST_F(Settings, SoundOffSilencesEveryNameButTheMeleeBlowsStillSound) {
   testing_support::reload_level(*world);
   EXPECT_EQ(plays(*world, "battle"), 0);
 
-  // A fight: no named sound, but the melee units' own blows.
+  // A fight: no named sound, and not the melee units' own blows either.
   testing_support::arrange_board(*world, {{0, 3, 0}, {1, 3, 0}});
   ASSERT_TRUE(click(*world, "btn_fight"));
   const game::BattleOutcome outcome = game::run_battle(*world, 60.0);
   ASSERT_TRUE(outcome.won);
   world->run_seconds(3.0);
   for (const char* name : every_name) EXPECT_EQ(plays(*world, name), 0) << name;
-  EXPECT_GT(plays(*world, "attack"), 0);
+  EXPECT_EQ(plays(*world, "attack"), 0);
 
   // Switching back on is silent; the next press is heard. (The win panel's
   // advert request covers the screen for a second.)
