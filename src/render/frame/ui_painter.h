@@ -31,10 +31,13 @@ class GlyphAtlas;
 // Image sprites drawn as shapes, tinted by the image's colour: "circle",
 // "ring", "coin" (or "icon:coin"), "icon:settings", "icon:cards",
 // "icon:hand", "star", "diamond", "triangle_up", "triangle_down",
-// "triangle_left", "triangle_right", "check", "cross"; "unit:melee" (a
-// sword), "unit:archer" (a bow) and "unit:<shape>" (a unit's body of that
-// mesh shape, lower case: box, capsule, cylinder, cone, sphere, diamond,
-// with eyes). Any other name draws the plain panel (logged once per name).
+// "triangle_left", "triangle_right", "check", "cross"; the panels' icons
+// "icon:sound", "icon:sound_off", "icon:vibration", "icon:vibration_off",
+// "icon:close", "icon:retry", "icon:games", "icon:trophy",
+// "icon:broken_shield"; "unit:melee" (a sword), "unit:archer" (a bow) and
+// "unit:<shape>" (a unit's body of that mesh shape, lower case: box,
+// capsule, cylinder, cone, sphere, diamond, with eyes). Any other name
+// draws the plain panel (logged once per name).
 class UiPainter {
  public:
   // Adds the screen canvases to `canvas`, over whatever it holds.
@@ -57,7 +60,8 @@ class UiPainter {
                   GlyphAtlas& text);
   void paint_sprite(const std::string& sprite, engine::Rect rect, Color8 color, float scale);
   void paint_unit_picture(const std::string& shape, engine::Rect rect, Color8 color);
-  void add_panel(engine::Rect rect, float radius, glm::vec4 color, float scale);
+  void add_panel(engine::Rect rect, float radius, glm::vec4 color, float scale,
+                 glm::vec4 rim_color = glm::vec4(0.0f), float rim = 0.0f);
 
   // Shapes into the canvas being painted.
   void add_round_rect(engine::Rect r, float radius, Color8 top, Color8 bottom) {
