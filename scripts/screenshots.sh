@@ -2,8 +2,9 @@
 # Plays the game in the window under Xvfb as a new player would, from the
 # splash screen with the content server beside it, through the first two
 # levels (scripts/new-player.txt: no developer keys), then the big battle of
-# a stored level against a full board, the archers' cards, the more-games
-# panel and a rating dialog, and keeps the screenshots in docs/screenshots/.
+# a stored level against a full board, the archers' cards, a lone unit's
+# defeat, the settings and more-games panels and a rating dialog, and keeps
+# the screenshots in docs/screenshots/.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -47,7 +48,12 @@ play "$data/battle" "$data/battle.txt" --scene levels
   printf 'click btn_open_card_panel\nwait 5\nclick btn_show_warriors\nwait 10\nscreenshot collection\n'
 } >"$data/collection.txt"
 play "$data/collection" "$data/collection.txt" --scene levels --set dev_keys=1 --set guide=0
-# The more-games panel with both pictures in (tests/app/more_games.txt).
+# A lone level-1 unit against the twenty-fifth line-up: the defeat panel.
+build/release/tools/cadre-prepare-battle --data-dir "$data/defeat" --level 24 --lone >/dev/null
+printf 'wait 30\nclick btn_fight\nwait 600\nscreenshot defeat\n' >"$data/defeat.txt"
+play "$data/defeat" "$data/defeat.txt" --scene levels
+# The settings, then the more-games panel with both pictures in
+# (tests/app/more_games.txt).
 play "$data/more" tests/app/more_games.txt --scene levels
 # A rating dialog over the first level (tests/app/rating_dialog.txt).
 play "$data/rating" tests/app/rating_dialog.txt --settings tests/app/rating_dialog.settings

@@ -2,11 +2,13 @@
 // the game opens on a chosen level with a full board, for instance to measure
 // the window during the biggest battle (scripts/measure-frames.sh).
 //
-//   cadre-prepare-battle --data-dir DIR [--level N]
+//   cadre-prepare-battle --data-dir DIR [--level N] [--lone]
 //
 // N is the stored level number: 0 plays the first line-up, 29 (the default)
 // the thirtieth. The board: eight melee units of levels 5 5 4 4 3 3 2 1 on the
-// front cells and seven archers of levels 5 4 3 3 2 2 1 on the back ones.
+// front cells and seven archers of levels 5 4 3 3 2 2 1 on the back ones;
+// with --lone one level-1 melee unit alone, for a battle that is soon lost
+// (the defeat panel's screenshot).
 // It then fights that battle once headless in a scratch folder, at the fixed
 // step of 1/60 s, and prints how many frames it lasts and who won.
 
@@ -33,7 +35,7 @@ engine::Settings settings_for(const std::string& data_dir) {
   return settings;
 }
 
-void store(engine::World& world, int level) {
+void store(engine::World& world, int level, bool lone) {
   // The level scene's progress store writes the first-run defaults (sound,
   // vibration, ...).
   game::register_scenes(world);
@@ -41,12 +43,13 @@ void store(engine::World& world, int level) {
   world.step();
   game::Progress progress;
   progress.level = level;
-  progress.army = {{5, 5, 4, 4, 3, 3, 2, 1}, {5, 4, 3, 3, 2, 2, 1}};
+  progress.army =
+      lone ? game::Army{{1}, {}} : game::Army{{5, 5, 4, 4, 3, 3, 2, 1}, {5, 4, 3, 3, 2, 2, 1}};
   game::store_progress(world.prefs(), progress);
 }
 
 int usage() {
-  std::cerr << "usage: cadre-prepare-battle --data-dir DIR [--level N]\n";
+  std::cerr << "usage: cadre-prepare-battle --data-dir DIR [--level N] [--lone]\n";
   return 2;
 }
 
@@ -55,9 +58,12 @@ int usage() {
 int main(int argc, char** argv) {
   std::string data_dir;
   int level = 29;
+  bool lone = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--data-dir" && i + 1 < argc) {
+    if (arg == "--lone") {
+      lone = true;
+    } else if (arg == "--data-dir" && i + 1 < argc) {
       data_dir = argv[++i];
     } else if (arg == "--level" && i + 1 < argc) {
       const std::string value = argv[++i];
@@ -80,10 +86,11 @@ int main(int argc, char** argv) {
   engine::set_log_echo(false);
   {
     engine::World world(settings_for(data_dir));
-    store(world, level);
+    store(world, level, lone);
     world.shutdown();
   }
-  std::cout << "level " << level << " with a full board stored in " << data_dir << "\n";
+  std::cout << "level " << level << (lone ? " with a lone unit" : " with a full board")
+            << " stored in " << data_dir << "\n";
 
   char scratch[] = "/tmp/cadre-prepare-XXXXXX";
   if (::mkdtemp(scratch) == nullptr) {
@@ -92,7 +99,7 @@ int main(int argc, char** argv) {
   }
   {
     engine::World world(settings_for(scratch));
-    store(world, level);
+    store(world, level, lone);
     game::load_level_scene(world);
     if (game::start_fight(world)) {
       const game::BattleOutcome outcome = game::run_battle(world, battle_limit_seconds);

@@ -90,6 +90,9 @@ class UiText : public Component {
   // Breaks a text too long for its box onto more lines, and shrinks it until
   // they fit the box; without it a long text only shrinks.
   bool wrap = false;
+  // Extra room between letters, in points: a short bold title reads better
+  // with its letters apart.
+  float letter_spacing = 0.0f;
   bool enabled = true;          // drawn or not
   bool raycast_target = false;  // labels let presses through to what is behind
 };
@@ -116,6 +119,10 @@ class UiImage : public Component {
   bool enabled = true;         // drawn or not; a switched-off image also stops presses
   std::string sprite;          // a picture name for the renderer; empty: plain colour
   float corner_radius = 0.0f;  // points
+  // A rim inside the edge, like the board's frame round its tiles; none
+  // when the width is 0.
+  glm::vec4 border_color{0.0f};
+  float border_width = 0.0f;   // points
   bool raycast_target = true;  // stops presses from reaching what is behind it
   ImageRole role = ImageRole::Plain;
 

@@ -194,6 +194,8 @@ class UiBuilder {
     auto* img = object.add_component<engine::UiImage>();
     img->color = read_color(spec["color"], white);
     img->corner_radius = spec.get_float("radius", 0.0f);
+    img->border_color = read_color(spec["border"], img->border_color);
+    img->border_width = spec.has("border") ? spec.get_float("border_width", 4.0f) : 0.0f;
     img->sprite = spec.get_string("sprite");
     if (spec.get_string("role") == "purse") img->role = engine::ImageRole::Purse;
     img->raycast_target = spec.get_bool("raycast", true);
@@ -215,6 +217,7 @@ class UiBuilder {
     label->color = read_color(spec["color"], white);
     label->bold = spec.get_bool("bold", false);
     label->wrap = spec.get_bool("wrap", false);
+    label->letter_spacing = spec.get_float("spacing", 0.0f);
     label->horizontal_align = read_align(spec.get_string("align", "center"));
     label->enabled = spec.get_bool("enabled", true);
   }

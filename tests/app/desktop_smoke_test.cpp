@@ -205,6 +205,15 @@ TEST_F(DesktopSmoke, TheWindowPlaysALevelAndEachScreenshotShowsItsStep) {
       world->find_object("button_Claim")->get_component<engine::UiImage>()->color;
   const Rgb button = result.at({claim->x + claim->width * 0.12f, claim->y + claim->height * 0.5f});
   EXPECT_TRUE(same_hue(button, claim_color)) << button;
+  // The victory card: a gold rim down its side, its rounded corner clear.
+  const auto card = engine::screen_rect(*world->find_object("win_box"));
+  ASSERT_TRUE(card);
+  const glm::vec4 gold =
+      world->find_object("win_box")->get_component<engine::UiImage>()->border_color;
+  const Rgb rim = result.at({card->x + 3.0f, card->y + card->height * 0.5f});
+  EXPECT_TRUE(same_hue(rim, gold)) << rim;
+  EXPECT_FALSE(same_hue(result.at({card->x + 3.0f, card->y + 3.0f}), gold))
+      << result.at({card->x + 3.0f, card->y + 3.0f});
 }
 
 }  // namespace

@@ -119,9 +119,11 @@ TEST_F(UiPainterTest, ImagePaintsItsColourInsideItsRectangleOnly) {
 // an unknown name is the plain panel, logged once.
 TEST_F(UiPainterTest, EveryNamedSpriteIsAShapeOfItsOwn) {
   const std::vector<std::string> names = {
-      "circle",        "ring",           "coin",    "icon:settings", "icon:cards",
-      "icon:hand",     "star",           "diamond", "triangle_up",   "triangle_down",
-      "triangle_left", "triangle_right", "check",   "cross"};
+      "circle",         "ring",           "coin",           "icon:settings",  "icon:cards",
+      "icon:hand",      "star",           "diamond",        "triangle_up",    "triangle_down",
+      "triangle_left",  "triangle_right", "check",          "cross",          "icon:sound",
+      "icon:sound_off", "icon:music",     "icon:music_off", "icon:vibration", "icon:vibration_off",
+      "icon:close",     "icon:retry",     "icon:games",     "icon:trophy",    "icon:broken_shield"};
   auto& root = canvas("hud");
   UiImage& shown = image(root, {270.0f, 480.0f}, {100.0f, 100.0f}, orange);
   auto mask = [&](const std::string& sprite) {
@@ -202,6 +204,121 @@ TEST_F(UiPainterTest, AFightersImageIsItsPortraitSharedByEveryImageOfTheSameLook
               1)
         << old;
     shape.object().set_active(false);
+  }
+}
+
+// A framed panel: its rim in the rim's colour round the edge, the face
+// inside, the rounded corner left empty; a see-through panel keeps no rim,
+// which would show through its face.
+TEST_F(UiPainterTest, ARimFramesAnOpaquePanelInsideItsRoundedEdge) {
+  const glm::vec4 gold{0.95f, 0.79f, 0.3f, 1.0f};
+  auto& root = canvas("hud");
+  UiImage& framed = image(root, {270.0f, 300.0f}, {300.0f, 200.0f}, blue, "framed");
+  framed.corner_radius = 24.0f;
+  framed.border_color = gold;
+  framed.border_width = 8.0f;
+  UiImage& veil = image(root, {270.0f, 700.0f}, {300.0f, 200.0f}, {0.2f, 0.55f, 0.9f, 0.5f});
+  veil.border_color = gold;
+  veil.border_width = 8.0f;
+  paint_screen();
+
+  EXPECT_TRUE(near(pixel(270, 300), rgb_of(blue), 16)) << pixel(270, 300);
+  for (const glm::vec2 edge : {glm::vec2(124, 300), glm::vec2(416, 300), glm::vec2(270, 204)}) {
+    EXPECT_TRUE(near(pixel(edge), rgb_of(gold), 24))
+        << edge.x << ", " << edge.y << ": " << pixel(edge);
+  }
+  EXPECT_TRUE(near(pixel(123, 203), {0, 0, 0}, 2)) << pixel(123, 203);
+  const Rgb see_through = pixel(124, 700);
+  EXPECT_LT(see_through.r, 80) << see_through;
+  EXPECT_GT(see_through.b, 80) << see_through;
+}
+
+// The level title: the word and the number run together, as the game writes
+// it, on a badge with room either side, drawn at its full size with its
+// letters standing apart; a long level number still stays on its badge.
+TEST(LevelTitle, LevelOneStandsOnItsBadgeWithRoomAndItsLettersApart) {
+  if (!std::filesystem::exists(font_path)) GTEST_SKIP() << "no font at " << font_path;
+  testing_support::TempDir dir;
+  auto world = testing_support::make_level_world(dir.str());
+  SceneObject* holder = world->find_object("level_nbr_txt");
+  ASSERT_NE(holder, nullptr);
+  auto* title = holder->get_component<engine::UiText>();
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->text, "LEVEL1");
+  const std::optional<engine::Rect> rect = engine::screen_rect(*holder);
+  ASSERT_TRUE(rect);
+
+  render::UiPainter painter;
+  render::GlyphAtlas text{font_path};
+  const auto paint = [&] {
+    render::Canvas2D canvas;
+    painter.paint_screen(*world, text, canvas);
+    auto picture = std::make_unique<testing_support::CanvasPicture>(540, 960);
+    picture->draw(canvas, text);
+    return picture;
+  };
+  title->enabled = false;
+  const auto without = paint();
+  title->enabled = true;
+  const auto changed = [&](const testing_support::CanvasPicture& with, int x, int y) {
+    const Rgb a = without->at(x, y);
+    const Rgb b = with.at(x, y);
+    return a.r != b.r || a.g != b.g || a.b != b.b;
+  };
+  {
+    const auto with = paint();
+    int left = 540;
+    int right = -1;
+    int top = 960;
+    int bottom = -1;
+    std::vector<bool> letter_column(540, false);
+    for (int y = 0; y < 960; ++y) {
+      for (int x = 0; x < 540; ++x) {
+        if (!changed(*with, x, y)) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        // The letters' white face, not their dark rim or shadow.
+        const Rgb c = with->at(x, y);
+        if (std::min({c.r, c.g, c.b}) > 200) letter_column[static_cast<std::size_t>(x)] = true;
+      }
+    }
+    ASSERT_GE(right, left) << "the title is drawn";
+    const float margin = 0.08f * rect->width;
+    EXPECT_GE(static_cast<float>(left), rect->x + margin) << "room on the left";
+    EXPECT_LE(static_cast<float>(right), rect->x + rect->width - margin) << "room on the right";
+    EXPECT_GE(static_cast<float>(top), rect->y) << "inside the badge";
+    EXPECT_LE(static_cast<float>(bottom), rect->y + rect->height) << "inside the badge";
+    EXPECT_GT(static_cast<float>(bottom - top), 0.6f * title->font_size) << "not shrunk";
+    // "LEVEL1": six letters, each with clear space before the next.
+    std::vector<int> gaps;
+    int letters = 0;
+    int run = 0;
+    for (int x = left; x <= right; ++x) {
+      if (letter_column[static_cast<std::size_t>(x)]) {
+        if (letters > 0 && run > 0) gaps.push_back(run);
+        if (run > 0 || letters == 0) ++letters;
+        run = 0;
+      } else if (letters > 0) {
+        ++run;
+      }
+    }
+    EXPECT_EQ(letters, 6);
+    // A sixth of the letters' size between them: a word, not a run of glyphs.
+    for (const int gap : gaps) {
+      EXPECT_GE(static_cast<float>(gap), title->font_size / 6.0f) << "letters too close";
+    }
+  }
+
+  title->text = "LEVEL1000";
+  const auto long_number = paint();
+  for (int y = 0; y < 960; ++y) {
+    for (int x = 0; x < 540; ++x) {
+      if (!changed(*long_number, x, y)) continue;
+      ASSERT_TRUE(static_cast<float>(x) >= rect->x && static_cast<float>(x) < rect->x + rect->width)
+          << x << ", " << y;
+    }
   }
 }
 

@@ -158,14 +158,16 @@ const GlyphAtlas::Glyph* GlyphAtlas::glyph(Face& f, std::uint32_t codepoint) {
   return &(f.glyphs[codepoint] = g);
 }
 
-glm::vec2 GlyphAtlas::measure(const std::string& text, int point_size) {
+glm::vec2 GlyphAtlas::measure(const std::string& text, int point_size, float spacing) {
   const int pixels =
       std::max(1, static_cast<int>(std::lround(static_cast<float>(point_size) * scale_)));
   Face* f = face(pixels);
   if (f == nullptr) return {0.0f, 0.0f};
+  const int gap = static_cast<int>(std::lround(spacing * scale_));
   int width = 0;
   std::uint32_t previous = 0;
   for (const std::uint32_t cp : decode_utf8(text)) {
+    if (previous != 0) width += gap;
     int advance = 0;
     int minx = 0;
     int maxx = 0;
@@ -192,20 +194,21 @@ std::u32string GlyphAtlas::missing_glyphs(const std::string& text) {
 }
 
 void GlyphAtlas::draw(Canvas2D& canvas, const std::string& text, float x, float y, int point_size,
-                      Color8 color, Align align, bool outline) {
+                      Color8 color, Align align, bool outline, float spacing) {
   if (text.empty()) return;
   if (outline) {
     const Color8 rim{20, 20, 30, color.a};
     for (const auto& [dx, dy] :
          {std::pair{-1.5f, 0.0f}, {1.5f, 0.0f}, {0.0f, -1.5f}, {0.0f, 1.5f}}) {
-      draw(canvas, text, x + dx, y + dy, point_size, rim, align, false);
+      draw(canvas, text, x + dx, y + dy, point_size, rim, align, false, spacing);
     }
   }
   const int pixels =
       std::max(1, static_cast<int>(std::lround(static_cast<float>(point_size) * scale_)));
   Face* f = face(pixels);
   if (f == nullptr) return;
-  const glm::vec2 size = measure(text, point_size);
+  const glm::vec2 size = measure(text, point_size, spacing);
+  const float gap = static_cast<float>(std::lround(spacing * scale_));
   float left = x;
   if (align == Align::Centre) left -= size.x * 0.5f;
   if (align == Align::Right) left -= size.x;
@@ -215,7 +218,7 @@ void GlyphAtlas::draw(Canvas2D& canvas, const std::string& text, float x, float 
   std::uint32_t previous = 0;
   for (const std::uint32_t cp : decode_utf8(text)) {
     if (previous != 0)
-      pen += static_cast<float>(TTF_GetFontKerningSizeGlyphs32(f->font, previous, cp));
+      pen += static_cast<float>(TTF_GetFontKerningSizeGlyphs32(f->font, previous, cp)) + gap;
     previous = cp;
     const Glyph* g = glyph(*f, cp);
     if (g == nullptr) continue;

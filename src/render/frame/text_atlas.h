@@ -35,11 +35,12 @@ class GlyphAtlas {
 
   // Adds `text` (UTF-8) to a canvas at a size in points with its anchor at
   // (x, y): horizontally by `align`, vertically centred. An outline draws a
-  // dark rim round light letters.
+  // dark rim round light letters. `spacing` puts that many more points
+  // between letters (whole output pixels).
   void draw(Canvas2D& canvas, const std::string& text, float x, float y, int point_size,
-            Color8 color, Align align = Align::Centre, bool outline = false);
+            Color8 color, Align align = Align::Centre, bool outline = false, float spacing = 0.0f);
   // The size the text would take, in points.
-  [[nodiscard]] glm::vec2 measure(const std::string& text, int point_size);
+  [[nodiscard]] glm::vec2 measure(const std::string& text, int point_size, float spacing = 0.0f);
   // The characters of `text` (line breaks aside) that the font has no glyph
   // for, which would be drawn as nothing.
   [[nodiscard]] std::u32string missing_glyphs(const std::string& text);

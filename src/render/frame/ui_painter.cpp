@@ -39,7 +39,7 @@ constexpr int min_text_size = 6;  // points
 // Lines no wider than `width` at a size: broken after the last space that
 // fits, or inside a word too long for a line of its own.
 std::vector<std::string> wrap_lines(GlyphAtlas& text, const std::vector<std::string>& paragraphs,
-                                    int size, float width) {
+                                    int size, float width, float spacing) {
   std::vector<std::string> lines;
   for (const std::string& paragraph : paragraphs) {
     std::string line;
@@ -53,7 +53,7 @@ std::vector<std::string> wrap_lines(GlyphAtlas& text, const std::vector<std::str
         ++length;
       }
       const std::string character = paragraph.substr(at, length);
-      const float advance = text.measure(character, size).x;
+      const float advance = text.measure(character, size).x + (line.empty() ? 0.0f : spacing);
       if (!line.empty() && line_width + advance > width) {
         if (character == " ") {
           lines.push_back(std::exchange(line, {}));
@@ -66,7 +66,7 @@ std::vector<std::string> wrap_lines(GlyphAtlas& text, const std::vector<std::str
           std::string rest = line.substr(space + 1);
           line.resize(space);
           lines.push_back(std::exchange(line, std::move(rest)));
-          line_width = text.measure(line, size).x;
+          line_width = text.measure(line, size, spacing).x;
           space = std::string::npos;
           continue;  // this character again, after the words carried over
         }
@@ -87,14 +87,26 @@ std::vector<std::string> wrap_lines(GlyphAtlas& text, const std::vector<std::str
 
 // A casual panel: a darker lip along the bottom and a soft top-to-bottom
 // sheen. See-through panels (screen dimmers) stay flat so they do not
-// darken twice where the lip overlaps.
-void UiPainter::add_panel(engine::Rect r, float radius, glm::vec4 color, float scale) {
+// darken twice where the lip overlaps. A rim, like the board's frame round
+// its tiles, is drawn under the face on opaque panels only: a see-through
+// face would show the rim through itself.
+void UiPainter::add_panel(engine::Rect r, float radius, glm::vec4 color, float scale,
+                          glm::vec4 rim_color, float rim) {
   if (color.w < 0.99f || r.height < 10.0f || r.width < 10.0f) {
     const Color8 flat = to_color8(color);
     add_round_rect(r, radius, flat, flat);
     return;
   }
   const float lip = std::clamp(r.height * 0.08f, 2.0f, 5.0f * std::max(scale, 0.5f));
+  rim = std::min(rim, 0.25f * std::min(r.width, r.height));
+  if (rim >= 0.5f && rim_color.w > 0.003f) {
+    const Color8 rim_dark = to_color8(shaded(rim_color, 0.68f));
+    add_round_rect(r, radius, rim_dark, rim_dark);
+    add_round_rect({r.x, r.y, r.width, r.height - lip}, radius, to_color8(shaded(rim_color, 1.08f)),
+                   to_color8(shaded(rim_color, 0.92f)));
+    r = {r.x + rim, r.y + rim, r.width - 2.0f * rim, r.height - 2.0f * rim - lip};
+    radius = std::max(0.0f, radius - rim);
+  }
   const Color8 dark = to_color8(shaded(color, 0.68f));
   add_round_rect(r, radius, dark, dark);
   const engine::Rect face{r.x, r.y, r.width, r.height - lip};
@@ -148,6 +160,30 @@ struct SpriteArea {
   void hand() const;
   void check() const;
   void cross() const;
+  void sound() const;
+  void sound_off() const;
+  void music() const;
+  void music_off() const;
+  void vibration() const;
+  void vibration_off() const;
+  void close() const;
+  void retry() const;
+  void games() const;
+  void trophy() const;
+  void broken_shield() const;
+
+  // Parts the icons share.
+  void speaker() const;
+  void phone() const;
+  // A stroke along a circle's arc from angle `from` to `to` (radians, y down).
+  void arc(glm::vec2 centre, float radius, float from, float to, float width) const;
+  // A stroke with round ends.
+  void stroke(glm::vec2 a, glm::vec2 b, float width, Color8 tint) const {
+    add_line(a, b, width, tint);
+    for (const glm::vec2 end : {a, b}) {
+      add_ellipse({end.x - 0.5f * width, end.y - 0.5f * width, width, width}, tint);
+    }
+  }
 
   void add_round_rect(engine::Rect rect, float radius, Color8 top, Color8 bottom) const {
     canvas.add_round_rect(rect, radius, top, bottom);
@@ -267,6 +303,187 @@ void SpriteArea::cross() const {
   add_line({r.x + 0.82f * w, r.y + 0.18f * h}, {r.x + 0.18f * w, r.y + 0.82f * h}, t, color);
 }
 
+void SpriteArea::arc(glm::vec2 centre, float radius, float from, float to, float width) const {
+  const int steps = std::max(3, static_cast<int>(std::abs(to - from) * 6.0f));
+  glm::vec2 previous = centre + radius * glm::vec2(std::cos(from), std::sin(from));
+  for (int i = 1; i <= steps; ++i) {
+    const float a = from + (to - from) * static_cast<float>(i) / static_cast<float>(steps);
+    const glm::vec2 p = centre + radius * glm::vec2(std::cos(a), std::sin(a));
+    add_line(previous, p, width, color);
+    // Round joints, so the bend shows no notches.
+    add_ellipse({p.x - 0.5f * width, p.y - 0.5f * width, width, width}, color);
+    previous = p;
+  }
+}
+
+// A loudspeaker facing right, in the left half of the area.
+void SpriteArea::speaker() const {
+  add_round_rect({c.x - 0.4f * m, c.y - 0.15f * m, 0.2f * m, 0.3f * m}, 0.04f * m, color, color);
+  add_polygon({{c.x - 0.24f * m, c.y - 0.15f * m},
+               {c.x + 0.04f * m, c.y - 0.4f * m},
+               {c.x + 0.04f * m, c.y + 0.4f * m},
+               {c.x - 0.24f * m, c.y + 0.15f * m}},
+              {c.x - 0.08f * m, c.y}, color);
+}
+
+void SpriteArea::sound() const {
+  speaker();
+  const glm::vec2 mouth(c.x + 0.04f * m, c.y);
+  arc(mouth, 0.18f * m, -0.85f, 0.85f, 0.08f * m);
+  arc(mouth, 0.34f * m, -0.9f, 0.9f, 0.08f * m);
+}
+
+void SpriteArea::sound_off() const {
+  speaker();
+  const float t = 0.09f * m;
+  stroke({c.x + 0.16f * m, c.y - 0.14f * m}, {c.x + 0.42f * m, c.y + 0.14f * m}, t, color);
+  stroke({c.x + 0.42f * m, c.y - 0.14f * m}, {c.x + 0.16f * m, c.y + 0.14f * m}, t, color);
+}
+
+// Two notes joined by a beam, slanting up to the right.
+void SpriteArea::music() const {
+  const float head_w = 0.26f * m;
+  const float head_h = 0.2f * m;
+  const float stem = 0.07f * m;
+  const glm::vec2 left(c.x - 0.2f * m, c.y + 0.26f * m);
+  const glm::vec2 right(c.x + 0.22f * m, c.y + 0.18f * m);
+  for (const glm::vec2 head : {left, right}) {
+    add_ellipse({head.x - 0.5f * head_w, head.y - 0.5f * head_h, head_w, head_h}, color);
+    const float x = head.x + 0.5f * head_w - 0.5f * stem;
+    add_line({x, head.y}, {x, head.y - 0.5f * m}, stem, color);
+  }
+  const float beam = 0.12f * m;
+  const float lx = left.x + 0.5f * head_w - 0.5f * stem;
+  const float rx = right.x + 0.5f * head_w - 0.5f * stem;
+  add_polygon({{lx - 0.5f * stem, left.y - 0.5f * m},
+               {rx + 0.5f * stem, right.y - 0.5f * m},
+               {rx + 0.5f * stem, right.y - 0.5f * m + beam},
+               {lx - 0.5f * stem, left.y - 0.5f * m + beam}},
+              {0.5f * (lx + rx), 0.5f * (left.y + right.y) - 0.5f * m + 0.5f * beam}, color);
+}
+
+// The notes struck through.
+void SpriteArea::music_off() const {
+  music();
+  stroke({c.x - 0.4f * m, c.y - 0.4f * m}, {c.x + 0.4f * m, c.y + 0.4f * m}, 0.09f * m, dark);
+}
+
+// A phone standing upright, its screen in the darker shade.
+void SpriteArea::phone() const {
+  const engine::Rect body{c.x - 0.19f * m, c.y - 0.36f * m, 0.38f * m, 0.72f * m};
+  add_round_rect(body, 0.08f * m, color, color);
+  add_round_rect(
+      {body.x + 0.05f * m, body.y + 0.08f * m, body.width - 0.1f * m, body.height - 0.2f * m},
+      0.03f * m, dark, dark);
+}
+
+// A phone shaking: zigzags either side.
+void SpriteArea::vibration() const {
+  phone();
+  const float t = 0.06f * m;
+  for (const float side : {-1.0f, 1.0f}) {
+    for (const float x : {0.3f, 0.44f}) {
+      const float reach = x < 0.4f ? 0.22f : 0.14f;
+      const float px = c.x + side * x * m;
+      glm::vec2 previous(px, c.y - reach * m);
+      for (int i = 1; i <= 4; ++i) {
+        const float k = static_cast<float>(i) / 4.0f;
+        const glm::vec2 p(px + (i % 2 == 1 ? side * 0.05f * m : 0.0f),
+                          c.y - reach * m + 2.0f * reach * m * k);
+        stroke(previous, p, t, color);
+        previous = p;
+      }
+    }
+  }
+}
+
+// The phone still, struck through.
+void SpriteArea::vibration_off() const {
+  phone();
+  const float t = 0.09f * m;
+  stroke({c.x - 0.36f * m, c.y - 0.36f * m}, {c.x + 0.36f * m, c.y + 0.36f * m}, t * 1.8f, dark);
+  stroke({c.x - 0.36f * m, c.y - 0.36f * m}, {c.x + 0.36f * m, c.y + 0.36f * m}, t, color);
+}
+
+// A bold cross with round ends.
+void SpriteArea::close() const {
+  const float t = 0.2f * m;
+  stroke({c.x - 0.3f * m, c.y - 0.3f * m}, {c.x + 0.3f * m, c.y + 0.3f * m}, t, color);
+  stroke({c.x + 0.3f * m, c.y - 0.3f * m}, {c.x - 0.3f * m, c.y + 0.3f * m}, t, color);
+}
+
+// An arrow running round most of a circle, its head at the top.
+void SpriteArea::retry() const {
+  const float radius = 0.3f * m;
+  const float t = 0.13f * m;
+  const float start = -0.5f * pi + 0.55f;
+  const float end = 1.5f * pi - 0.2f;
+  arc(c, radius, start, end, t);
+  const glm::vec2 tip = c + radius * glm::vec2(std::cos(end), std::sin(end));
+  const glm::vec2 along(-std::sin(end), std::cos(end));  // where the arrow runs
+  const glm::vec2 out(std::cos(end), std::sin(end));
+  add_polygon({tip + along * (0.2f * m), tip + out * (0.17f * m), tip - out * (0.17f * m)},
+              tip + along * (0.05f * m), color);
+}
+
+// A game pad: a body with two grips, a cross of keys and two buttons.
+void SpriteArea::games() const {
+  add_ellipse({c.x - 0.48f * m, c.y - 0.12f * m, 0.36f * m, 0.42f * m}, color);
+  add_ellipse({c.x + 0.12f * m, c.y - 0.12f * m, 0.36f * m, 0.42f * m}, color);
+  add_round_rect({c.x - 0.4f * m, c.y - 0.24f * m, 0.8f * m, 0.38f * m}, 0.16f * m, color, color);
+  const glm::vec2 pad(c.x - 0.22f * m, c.y - 0.04f * m);
+  const float arm = 0.11f * m;
+  add_line({pad.x - arm, pad.y}, {pad.x + arm, pad.y}, 0.07f * m, dark);
+  add_line({pad.x, pad.y - arm}, {pad.x, pad.y + arm}, 0.07f * m, dark);
+  for (const glm::vec2 at :
+       {glm::vec2(c.x + 0.2f * m, c.y - 0.1f * m), glm::vec2(c.x + 0.28f * m, c.y + 0.02f * m)}) {
+    add_ellipse({at.x - 0.05f * m, at.y - 0.05f * m, 0.1f * m, 0.1f * m}, dark);
+  }
+}
+
+// A cup with two handles on a stem and a base, with a shine.
+void SpriteArea::trophy() const {
+  const float t = 0.07f * m;
+  for (const float side : {-1.0f, 1.0f}) {
+    arc({c.x + side * 0.28f * m, c.y - 0.2f * m}, 0.12f * m, side > 0 ? -1.4f : 1.74f,
+        side > 0 ? 1.4f : 4.54f, t);
+  }
+  add_polygon({{c.x - 0.3f * m, c.y - 0.38f * m},
+               {c.x + 0.3f * m, c.y - 0.38f * m},
+               {c.x + 0.22f * m, c.y - 0.02f * m},
+               {c.x, c.y + 0.08f * m},
+               {c.x - 0.22f * m, c.y - 0.02f * m}},
+              {c.x, c.y - 0.18f * m}, color);
+  add_round_rect({c.x - 0.05f * m, c.y, 0.1f * m, 0.22f * m}, 0.0f, color, color);
+  add_round_rect({c.x - 0.22f * m, c.y + 0.22f * m, 0.44f * m, 0.14f * m}, 0.04f * m, dark, dark);
+  add_round_rect({c.x - 0.16f * m, c.y + 0.18f * m, 0.32f * m, 0.08f * m}, 0.02f * m, color, color);
+  add_line({c.x - 0.16f * m, c.y - 0.32f * m}, {c.x - 0.1f * m, c.y - 0.1f * m}, 0.05f * m, light);
+}
+
+// A shield split by a crack from rim to point.
+void SpriteArea::broken_shield() const {
+  const std::vector<glm::vec2> outline{{c.x - 0.36f * m, c.y - 0.4f * m},
+                                       {c.x + 0.36f * m, c.y - 0.4f * m},
+                                       {c.x + 0.34f * m, c.y + 0.02f * m},
+                                       {c.x, c.y + 0.44f * m},
+                                       {c.x - 0.34f * m, c.y + 0.02f * m}};
+  add_polygon(outline, {c.x, c.y}, color);
+  add_polygon({{c.x - 0.26f * m, c.y - 0.31f * m},
+               {c.x - 0.02f * m, c.y - 0.31f * m},
+               {c.x - 0.02f * m, c.y + 0.28f * m},
+               {c.x - 0.25f * m, c.y + 0.0f * m}},
+              {c.x - 0.14f * m, c.y - 0.05f * m}, light);
+  const float t = 0.07f * m;
+  const std::vector<glm::vec2> crack{{c.x + 0.02f * m, c.y - 0.42f * m},
+                                     {c.x - 0.08f * m, c.y - 0.2f * m},
+                                     {c.x + 0.08f * m, c.y - 0.02f * m},
+                                     {c.x - 0.04f * m, c.y + 0.18f * m},
+                                     {c.x + 0.02f * m, c.y + 0.46f * m}};
+  for (std::size_t i = 1; i < crack.size(); ++i) {
+    add_line(crack[i - 1], crack[i], t, Color8{20, 20, 30, color.a});
+  }
+}
+
 using SpritePainter = void (SpriteArea::*)() const;
 
 const std::unordered_map<std::string_view, SpritePainter>& sprite_painters() {
@@ -286,6 +503,17 @@ const std::unordered_map<std::string_view, SpritePainter>& sprite_painters() {
       {"icon:hand", &SpriteArea::hand},
       {"check", &SpriteArea::check},
       {"cross", &SpriteArea::cross},
+      {"icon:sound", &SpriteArea::sound},
+      {"icon:sound_off", &SpriteArea::sound_off},
+      {"icon:music", &SpriteArea::music},
+      {"icon:music_off", &SpriteArea::music_off},
+      {"icon:vibration", &SpriteArea::vibration},
+      {"icon:vibration_off", &SpriteArea::vibration_off},
+      {"icon:close", &SpriteArea::close},
+      {"icon:retry", &SpriteArea::retry},
+      {"icon:games", &SpriteArea::games},
+      {"icon:trophy", &SpriteArea::trophy},
+      {"icon:broken_shield", &SpriteArea::broken_shield},
   };
   return painters;
 }
@@ -332,7 +560,8 @@ void UiPainter::paint_image(const engine::UiImage& image, engine::Rect rect, con
     paint_sprite(image.sprite, r, to_color8(color), scale);
     return;
   }
-  add_panel(r, radius, color, scale);
+  add_panel(r, radius, color, scale, through(image.border_color, look.shade, look.grey),
+            image.border_width * scale * look.shrink);
 }
 
 void UiPainter::paint_raw_image(const engine::UiRawImage& raw, engine::Rect r, const Look& look) {
@@ -356,18 +585,24 @@ FittedText fit_text(const engine::UiText& label, engine::Rect r, float points_sc
   FittedText fitted;
   fitted.lines = split_lines(label.text);
   int size = std::max(min_text_size, static_cast<int>(std::lround(label.font_size * points_scale)));
+  // The room between letters grows and shrinks with the letters.
+  const auto spacing_at = [&label](int points) {
+    return label.font_size > 0.0f
+               ? label.letter_spacing * static_cast<float>(points) / label.font_size
+               : 0.0f;
+  };
   if (label.wrap && r.width > 4.0f) {
     // The largest size whose wrapped lines fit the box; at the smallest size
     // the lines below the box are left out rather than drawn past it.
     const std::vector<std::string> paragraphs = fitted.lines;
     for (;; size = std::max(min_text_size, size * 9 / 10)) {
-      fitted.lines = wrap_lines(text, paragraphs, size, r.width);
+      fitted.lines = wrap_lines(text, paragraphs, size, r.width, spacing_at(size));
       const auto fits = [&] {
         if (static_cast<float>(fitted.lines.size()) * text_line_height(text, size) > r.height) {
           return false;
         }
         return std::all_of(fitted.lines.begin(), fitted.lines.end(), [&](const std::string& line) {
-          return text.measure(line, size).x <= r.width;
+          return text.measure(line, size, spacing_at(size)).x <= r.width;
         });
       };
       if (size == min_text_size || fits()) break;
@@ -379,25 +614,26 @@ FittedText fit_text(const engine::UiText& label, engine::Rect r, float points_sc
       fitted.cut = true;
     }
   } else {
-    float widest = 0.0f;
-    for (const auto& line : fitted.lines) widest = std::max(widest, text.measure(line, size).x);
+    const auto widest_at = [&](int points) {
+      float most = 0.0f;
+      for (const auto& line : fitted.lines) {
+        most = std::max(most, text.measure(line, points, spacing_at(points)).x);
+      }
+      return most;
+    };
     // Too long for its box: the label shrinks to fit rather than spill out.
-    if (r.width > 4.0f && widest > r.width) {
+    if (const float widest = widest_at(size); r.width > 4.0f && widest > r.width) {
       size = std::max(min_text_size, static_cast<int>(static_cast<float>(size) * r.width / widest));
-      // Letters do not scale exactly with the size (hinting, kerning): smaller
-      // still until the widest line is inside.
-      const auto widest_at = [&](int points) {
-        float most = 0.0f;
-        for (const auto& line : fitted.lines) most = std::max(most, text.measure(line, points).x);
-        return most;
-      };
+      // Letters do not scale exactly with the size (hinting, kerning, whole
+      // pixels between them): smaller still until the widest line is inside.
       while (size > min_text_size && widest_at(size) > r.width) --size;
     }
   }
   fitted.size = size;
+  fitted.spacing = spacing_at(size);
   fitted.line_height = text_line_height(text, size);
   for (const auto& line : fitted.lines) {
-    fitted.width = std::max(fitted.width, text.measure(line, size).x);
+    fitted.width = std::max(fitted.width, text.measure(line, size, fitted.spacing).x);
   }
   return fitted;
 }
@@ -433,9 +669,9 @@ void UiPainter::paint_text(const engine::UiText& label, engine::Rect r, const Lo
     const float y = top + line_height * (static_cast<float>(i) + 0.5f);
     if (outline && size >= 26) {
       text.draw(*canvas_, lines[i], x, y + static_cast<float>(size) * 0.08f, size, shadow, align,
-                false);
+                false, fitted.spacing);
     }
-    text.draw(*canvas_, lines[i], x, y, size, fill, align, outline);
+    text.draw(*canvas_, lines[i], x, y, size, fill, align, outline, fitted.spacing);
   }
 }
 

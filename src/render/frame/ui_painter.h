@@ -29,6 +29,7 @@ struct Portrait;
 struct FittedText {
   int size = 0;
   std::vector<std::string> lines;
+  float spacing = 0.0f;      // more points between letters, at `size`
   float width = 0.0f;        // of the widest line
   float line_height = 0.0f;  // a line's share of the height
   bool cut = false;
@@ -49,8 +50,12 @@ struct FittedText {
 // Image sprites drawn as shapes, tinted by the image's colour: "circle",
 // "ring", "coin" (or "icon:coin"), "icon:settings", "icon:cards",
 // "icon:hand", "star", "diamond", "triangle_up", "triangle_down",
-// "triangle_left", "triangle_right", "check", "cross". Any other name
-// draws the plain panel (logged once per name).
+// "triangle_left", "triangle_right", "check", "cross"; the panels' icons
+// "icon:sound", "icon:sound_off", "icon:music", "icon:music_off",
+// "icon:vibration", "icon:vibration_off",
+// "icon:close", "icon:retry", "icon:games", "icon:trophy",
+// "icon:broken_shield". Any other name draws the plain panel (logged once
+// per name).
 //
 // An image whose object carries an engine::Figure shows that fighter's
 // portrait (see Portrait), as large as fits its rectangle, multiplied by
@@ -78,7 +83,8 @@ class UiPainter {
                   GlyphAtlas& text);
   void paint_sprite(const std::string& sprite, engine::Rect rect, Color8 color, float scale);
   void paint_portrait(const engine::Figure& figure, engine::Rect rect, Color8 color);
-  void add_panel(engine::Rect rect, float radius, glm::vec4 color, float scale);
+  void add_panel(engine::Rect rect, float radius, glm::vec4 color, float scale,
+                 glm::vec4 rim_color = glm::vec4(0.0f), float rim = 0.0f);
 
   // Shapes into the canvas being painted.
   void add_round_rect(engine::Rect r, float radius, Color8 top, Color8 bottom) {
