@@ -115,12 +115,12 @@ TEST_F(PanelLook, TheSettingsAndDefeatPanelsAreRoundedFramedAndDrawIconsAsShapes
   ASSERT_EQ(settings.width, 540);
   ASSERT_EQ(settings.height, 960);
 
-  // The settings box, blank between its rows and its buttons.
-  const engine::Rect vibration = rect_of("btn_vibration");
+  // The settings box, blank between its last row and its buttons.
+  const engine::Rect last_row = rect_of("btn_language");
   const engine::Rect more_games = rect_of("btn_more_games");
   expect_framed_panel(settings, "settings_box",
                       {more_games.x + 0.5f * more_games.width,
-                       0.5f * (vibration.y + vibration.height + more_games.y)});
+                       0.5f * (last_row.y + last_row.height + more_games.y)});
   // The defeat box, blank between the tip and the retry button.
   const engine::Rect tip = rect_of("txt_lose_tip");
   const engine::Rect retry = rect_of("btn_retry");
