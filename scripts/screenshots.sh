@@ -2,9 +2,9 @@
 # Plays the game in the window under Xvfb as a new player would, from the
 # splash screen with the content server beside it, through the first two
 # levels (scripts/new-player.txt: no developer keys), then the big battle of
-# a stored level against a full board, the archers' cards, a lone unit's
-# defeat, the settings and more-games panels and a rating dialog, and keeps
-# the screenshots in docs/screenshots/.
+# a stored level against a full board, the last blow of another, the
+# archers' cards, a lone unit's defeat, the settings and more-games panels and
+# a rating dialog, and keeps the screenshots in docs/screenshots/.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -40,6 +40,11 @@ play "$data/new" "$data/new-player.txt"
 build/release/tools/cadre-prepare-battle --data-dir "$data/battle" --level 24 >/dev/null
 printf 'wait 30\nclick btn_fight\nwait 170\nscreenshot big-battle\n' >"$data/battle.txt"
 play "$data/battle" "$data/battle.txt" --scene levels
+# The fifth line-up against a full board, caught in the slow motion of its
+# last blow (the battle ends 206 frames after the fight starts).
+build/release/tools/cadre-prepare-battle --data-dir "$data/blow" --level 4 >/dev/null
+printf 'wait 30\nclick btn_fight\nwait 214\nscreenshot last-blow\n' >"$data/blow.txt"
+play "$data/blow" "$data/blow.txt" --scene levels
 # The archers' cards after four more archer levels (the developer key M):
 # the fighters reached so far, the dark silhouettes of the rest.
 {

@@ -131,11 +131,24 @@ class World {
   // One frame that lasts `elapsed` seconds whatever the clock says (a frame
   // run twice over to play faster); the real clock goes on from now.
   void step(float elapsed);
+  // One drawn frame that was on screen for `shown` seconds of real time: the
+  // game's clock moves by that times the time scale, as on the real clock.
+  void step_shown(float shown);
   void run_frames(int frames);
   // Steps frames until `seconds` of game time have passed.
   void run_seconds(double seconds);
   [[nodiscard]] float delta_time() const { return delta_time_; }
   [[nodiscard]] double time() const { return time_; }
+  // How fast the game's clock runs against the real one, for a moment shown
+  // in slow motion: at most 1, and back to 1 with every scene load. On the
+  // fixed clock the game's steps stay as they are (a replay plays the same)
+  // and each stands for more real time; on the real clock the steps shrink.
+  void set_time_scale(float scale);
+  [[nodiscard]] float time_scale() const { return time_scale_; }
+  // The real time the frames stood for: what a player watched. The extra
+  // steps of a sped-up frame (step(elapsed)) add none.
+  [[nodiscard]] double real_time() const { return real_time_; }
+  [[nodiscard]] float real_delta_time() const { return real_delta_time_; }
   [[nodiscard]] std::uint64_t frame_count() const { return frame_; }
   // True while step() runs a frame.
   [[nodiscard]] bool in_frame() const { return in_frame_; }
@@ -306,6 +319,10 @@ class World {
   std::chrono::steady_clock::time_point last_tick_{};
   bool clock_started_ = false;
   float forced_delta_ = -1.0f;  // set by step(elapsed) for one frame
+  float shown_delta_ = -1.0f;   // set by step_shown(shown) for one frame
+  float time_scale_ = 1.0f;
+  double real_time_ = 0.0;
+  float real_delta_time_ = 0.0f;
   int active_index_ = -1;
   std::string active_name_;
   int scene_loads_ = 0;

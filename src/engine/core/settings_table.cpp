@@ -77,6 +77,7 @@ constexpr SettingRow rows[] = {
     {"guide", "0 headless, 1 in the window", "whether the first-run guide shows", Flag},
     {"render.msaa", "4, 0 on a CPU rasteriser", "multisampling of the window's picture", Whole},
     {"render.vsync", "1", "whether the window waits for the display's refresh", Flag},
+    {"render.shake", "1", "whether heavy hits shake the battle's camera", Flag},
     {"render.max_fps", "0",
      "the most frames a second the window draws (0: the display's refresh where v-sync is not "
      "in force)",

@@ -206,6 +206,7 @@ void World::queue_start(Component* component) {
 // --- the frame --------------------------------------------------------------
 
 void World::advance_clock() {
+  float real = 0.0f;
   if (forced_delta_ >= 0.0f) {
     delta_time_ = forced_delta_;
     forced_delta_ = -1.0f;
@@ -213,19 +214,26 @@ void World::advance_clock() {
       clock_started_ = true;
       last_tick_ = std::chrono::steady_clock::now();
     }
+  } else if (shown_delta_ >= 0.0f) {
+    real = shown_delta_;
+    shown_delta_ = -1.0f;
+    delta_time_ = real * time_scale_;
   } else if (!settings_.real_clock) {
     delta_time_ = settings_.fixed_step;
+    real = settings_.fixed_step / time_scale_;
   } else {
     const auto now = std::chrono::steady_clock::now();
     if (!clock_started_) {
       clock_started_ = true;
-      delta_time_ = settings_.fixed_step;
+      real = settings_.fixed_step;
     } else {
-      const float elapsed = std::chrono::duration<float>(now - last_tick_).count();
-      delta_time_ = std::min(elapsed, max_real_step);
+      real = std::min(std::chrono::duration<float>(now - last_tick_).count(), max_real_step);
     }
     last_tick_ = now;
+    delta_time_ = real * time_scale_;
   }
+  real_delta_time_ = real;
+  real_time_ += real;
   time_ += delta_time_;
   ++frame_;
 }
@@ -233,6 +241,17 @@ void World::advance_clock() {
 void World::step(float elapsed) {
   forced_delta_ = std::max(elapsed, 0.0f);
   step();
+}
+
+void World::step_shown(float shown) {
+  shown_delta_ = std::max(shown, 0.0f);
+  step();
+}
+
+void World::set_time_scale(float scale) {
+  // A clock that stood still would never finish a wait.
+  constexpr float slowest = 0.05f;
+  time_scale_ = std::clamp(scale, slowest, 1.0f);
 }
 
 void World::step() {
@@ -511,6 +530,8 @@ void World::load_scene(int build_index) {
 }
 
 void World::perform_scene_load(const SceneEntry& scene) {
+  // A slowed moment belongs to the scene that slowed it.
+  time_scale_ = 1.0f;
   // What the scene left behind is worth keeping through a power cut.
   checkpoint_store();
   // Everything but the surviving objects (and their children) goes.

@@ -289,6 +289,9 @@ BoardSpec read_board(const engine::Json& json, const std::string& file) {
   board.camera_position = vec3_of(camera["position"], board.camera_position);
   board.camera_look_at = vec3_of(camera["look_at"], board.camera_look_at);
   board.field_of_view = camera.get_float("field_of_view", board.field_of_view);
+  const engine::Json battle = camera["battle"];
+  board.battle_camera_position = vec3_of(battle["position"], board.camera_position);
+  board.battle_camera_look_at = vec3_of(battle["look_at"], board.camera_look_at);
   const engine::Json ground = json["ground"];
   board.ground_position = vec3_of(ground["position"], board.ground_position);
   board.ground_size = sized_of<2>(ground, "size", board.ground_size,

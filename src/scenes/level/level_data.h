@@ -34,6 +34,10 @@ struct BoardSpec {
   glm::vec3 camera_position{0.0f, 15.0f, -17.0f};
   glm::vec3 camera_look_at{0.0f, 0.0f, 1.5f};
   float field_of_view = 60.0f;
+  // Where the camera pushes in to when the fight starts; the board's own
+  // framing when the data gives none.
+  glm::vec3 battle_camera_position{0.0f, 15.0f, -17.0f};
+  glm::vec3 battle_camera_look_at{0.0f, 0.0f, 1.5f};
   glm::vec3 ground_position{0.0f};
   glm::vec2 ground_size{12.0f, 26.0f};
   glm::vec4 ground_color{0.35f, 0.55f, 0.3f, 1.0f};

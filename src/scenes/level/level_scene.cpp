@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "aids/battle_camera.h"
 #include "aids/strength_bar.h"
 #include "battle/enemies.h"
 #include "battle/manage_level.h"
@@ -42,6 +43,9 @@ void build_camera(engine::World& world, const BoardSpec& board) {
   object.look_at(board.camera_look_at);
   auto* camera = object.add_component<engine::Camera>();
   camera->field_of_view = board.field_of_view;
+  auto* drama = object.add_component<BattleCamera>();
+  drama->board_place = {board.camera_position, board.camera_look_at};
+  drama->battle_place = {board.battle_camera_position, board.battle_camera_look_at};
 }
 
 // Room in the crowd for every unit the board and the biggest level hold, and

@@ -31,6 +31,33 @@ TEST(FramePace, AStepOfAGivenLengthLastsThatLongOnEitherClock) {
   }
 }
 
+// Slow motion: the fixed clock keeps its steps, so a replay plays the same,
+// and each stands for more real time; a frame watched on screen moves the
+// game's clock by its real length times the scale. A sped-up frame's extra
+// step adds no real time, and a scene load ends the slow motion.
+TEST(FramePace, ASlowedClockStretchesRealTimeOnTheFixedClockAndShrinksStepsOnAWatchedOne) {
+  engine::World world;
+  world.register_scene("any", 0, [](engine::World&) {});
+  const float step = world.settings().fixed_step;
+  world.set_time_scale(0.25f);
+  world.step();
+  EXPECT_FLOAT_EQ(world.delta_time(), step);
+  EXPECT_FLOAT_EQ(world.real_delta_time(), step * 4.0f);
+  world.step_shown(0.02f);
+  EXPECT_FLOAT_EQ(world.delta_time(), 0.005f);
+  EXPECT_FLOAT_EQ(world.real_delta_time(), 0.02f);
+  const double watched = world.real_time();
+  world.step(world.delta_time());
+  EXPECT_EQ(world.real_time(), watched);
+  world.set_time_scale(0.0f);
+  EXPECT_GT(world.time_scale(), 0.0f) << "a clock that stands still never ends a wait";
+  world.set_time_scale(3.0f);
+  EXPECT_EQ(world.time_scale(), 1.0f);
+  world.set_time_scale(0.5f);
+  world.load_scene("any");
+  EXPECT_EQ(world.time_scale(), 1.0f);
+}
+
 TEST(FramePace, KeepsItsStepsWithinOneToFour) {
   engine::World world;
   auto& pace = world.service<engine::FramePace>();
