@@ -15,6 +15,7 @@
 #include "platform/camera.h"
 #include "platform/figure.h"
 #include "platform/mesh.h"
+#include "platform/scenery.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "platform/world.h"
@@ -147,6 +148,165 @@ TEST_F(FrameBuilderTest, BoardTilesLieOnTheBoardAndGoWithIt) {
   slab->enabled = false;
   builder.build(world, frame);
   EXPECT_TRUE(frame.ground.empty());
+}
+
+// A border round an opaque face lies round it, not under it: the board's
+// frame and a tile's rim with their faces cover their rectangle once, with
+// no gap; under a see-through face the border stays whole.
+TEST_F(FrameBuilderTest, ABorderLiesRoundAnOpaqueFaceAndUnderASeeThroughOne) {
+  for (const float alpha : {1.0f, 0.6f}) {
+    SCOPED_TRACE(alpha);
+    engine::World world(testing_support::headless_settings(dir.str()));
+    auto& eye = world.create_object("Main Camera");
+    eye.set_position({0.0f, 16.0f, -15.0f});
+    eye.look_at({0.0f, 0.0f, -4.0f});
+    eye.add_component<engine::Camera>();
+    auto& board = world.create_object("board");
+    board.set_position({0.0f, 0.02f, -4.0f});
+    auto* slab = board.add_component<engine::MeshRenderer>();
+    slab->size = {10.0f, 0.04f, 6.0f};
+    slab->color = {0.6f, 0.4f, 0.2f, alpha};
+    slab->tile_color = {0.2f, 0.5f, 0.9f, alpha};
+    slab->tiles = {{{-2.0f, 0.0f}, {2.0f, 2.0f}}};
+    builder.build(world, frame);
+    std::map<std::tuple<int, int, int>, float> area;  // by colour
+    for (std::size_t i = 0; i + 2 < frame.ground.size(); i += 3) {
+      const glm::vec3 a = frame.ground[i].position;
+      const glm::vec3 b = frame.ground[i + 1].position;
+      const glm::vec3 c = frame.ground[i + 2].position;
+      const render::Color8 k = frame.ground[i].color;
+      area[{k.r, k.g, k.b}] += 0.5f * glm::length(glm::cross(b - a, c - a));
+    }
+    auto of = [&](glm::vec4 colour) {
+      const render::Color8 k = render::to_color8(colour);
+      return area[{k.r, k.g, k.b}];
+    };
+    auto darker = [](glm::vec4 c, float k) { return glm::vec4(glm::vec3(c) * k, c.w); };
+    const float board_face = of(slab->color);
+    const float board_frame = of(darker(slab->color, 0.72f));
+    const float tile_face = of(slab->tile_color);
+    const float tile_rim = of(darker(slab->tile_color, 0.7f));
+    ASSERT_GT(board_face, 0.0f);
+    ASSERT_GT(tile_face, 0.0f);
+    if (alpha == 1.0f) {
+      EXPECT_NEAR(board_frame + board_face, 60.0f, 1e-3f);
+      EXPECT_NEAR(tile_rim + tile_face, 4.0f, 1e-4f);
+    } else {
+      EXPECT_NEAR(board_frame, 60.0f, 1e-3f);
+      EXPECT_NEAR(tile_rim, 4.0f, 1e-4f);
+    }
+  }
+}
+
+// A field under an opaque board leaves out what the board hides (less a
+// margin round its edge, where the raised board may not cover it on the
+// picture); under a see-through board it stays whole.
+TEST_F(FrameBuilderTest, AFieldLeavesOutWhatAnOpaqueBoardOnItHides) {
+  for (const float alpha : {1.0f, 0.6f}) {
+    SCOPED_TRACE(alpha);
+    engine::World world(testing_support::headless_settings(dir.str()));
+    auto& eye = world.create_object("Main Camera");
+    eye.set_position({0.0f, 16.0f, -15.0f});
+    eye.look_at({0.0f, 0.0f, -4.0f});
+    eye.add_component<engine::Camera>();
+    auto& field = world.create_object("ground");
+    auto* grass = field.add_component<engine::MeshRenderer>();
+    grass->shape = engine::Shape::Plane;
+    grass->size = {20.0f, 0.0f, 30.0f};
+    grass->color = {0.3f, 0.6f, 0.3f, 1.0f};
+    field.add_component<engine::GroundDetail>()->pattern = engine::GroundPattern::Grass;
+    auto& board = world.create_object("board");
+    board.set_position({1.0f, 0.02f, -4.0f});
+    auto* slab = board.add_component<engine::MeshRenderer>();
+    slab->size = {10.0f, 0.04f, 6.0f};
+    slab->color = {0.6f, 0.4f, 0.2f, alpha};
+    builder.build(world, frame);
+    float field_area = 0.0f;
+    for (std::size_t i = 0; i + 2 < frame.ground.size(); i += 3) {
+      const render::WorldVertex& a = frame.ground[i];
+      if (a.detail.r == 0) continue;  // the board
+      const glm::vec3 b = frame.ground[i + 1].position;
+      const glm::vec3 c = frame.ground[i + 2].position;
+      field_area += 0.5f * glm::length(glm::cross(b - a.position, c - a.position));
+      const glm::vec3 middle = (a.position + b + c) / 3.0f;
+      if (alpha == 1.0f) {
+        EXPECT_FALSE(std::abs(middle.x - 1.0f) < 4.9f && std::abs(middle.z + 4.0f) < 2.9f)
+            << "field under the board at " << middle.x << " " << middle.z;
+      }
+    }
+    const float hidden = alpha == 1.0f ? (10.0f - 0.2f) * (6.0f - 0.2f) : 0.0f;
+    EXPECT_NEAR(field_area, 600.0f - hidden, 1e-2f);
+  }
+}
+
+// The ground is drawn in stretches of one pattern each, in the order its
+// layers were built, whole triangles only; a pattern past the last shows the
+// last, as the patterned ground always has.
+TEST(GroundRuns, SplitTheGroundByPatternInOrder) {
+  auto vertices = [](std::initializer_list<std::uint8_t> patterns) {
+    std::vector<render::WorldVertex> ground;
+    for (const std::uint8_t p : patterns) {
+      render::WorldVertex v{};
+      v.detail = {p, 255, 0, 0};
+      ground.push_back(v);
+    }
+    return ground;
+  };
+  struct Case {
+    std::vector<render::WorldVertex> ground;
+    std::vector<std::tuple<std::size_t, std::size_t, int>> runs;  // first, count, pattern
+  };
+  const Case cases[] = {
+      {vertices({}), {}},
+      {vertices({0, 0, 0}), {{0, 3, 0}}},
+      {vertices({2, 2, 2, 2, 2, 2, 0, 0, 0, 1, 1, 1, 2, 2, 2}),
+       {{0, 6, 2}, {6, 3, 0}, {9, 3, 1}, {12, 3, 2}}},
+      {vertices({4, 4, 4, 9, 9, 9, 0, 0, 0}), {{0, 6, 4}, {6, 3, 0}}},
+      {vertices({1, 1, 1, 1, 1}), {{0, 3, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ground.size());
+    std::vector<std::tuple<std::size_t, std::size_t, int>> got;
+    for (const render::GroundRun& run : render::ground_runs(c.ground))
+      got.emplace_back(run.first, run.count, run.pattern);
+    EXPECT_EQ(got, c.runs);
+  }
+}
+
+// A patterned field with a plain board on it and its cells: one draw for
+// each stretch of the ground, every vertex of a stretch in its pattern.
+TEST_F(FrameBuilderTest, APatternedFieldUnderAPlainBoardIsAFewGroundDraws) {
+  engine::World world(testing_support::headless_settings(dir.str()));
+  auto& eye = world.create_object("Main Camera");
+  eye.set_position({0.0f, 16.0f, -15.0f});
+  eye.look_at({0.0f, 0.0f, -4.0f});
+  eye.add_component<engine::Camera>();
+  auto& field = world.create_object("ground");
+  auto* grass = field.add_component<engine::MeshRenderer>();
+  grass->shape = engine::Shape::Plane;
+  grass->size = {20.0f, 0.0f, 30.0f};
+  grass->color = {0.3f, 0.6f, 0.3f, 1.0f};
+  field.add_component<engine::GroundDetail>()->pattern = engine::GroundPattern::Grass;
+  auto& board = world.create_object("board");
+  board.set_position({0.0f, 0.02f, -4.0f});
+  auto* slab = board.add_component<engine::MeshRenderer>();
+  slab->size = {10.3f, 0.04f, 6.3f};
+  slab->color = {0.55f, 0.42f, 0.28f, 1.0f};
+  slab->tile_color = {0.2f, 0.5f, 0.9f, 1.0f};
+  slab->tiles = {{{-2.0f, 0.0f}, {1.8f, 1.8f}}, {{2.0f, 2.0f}, {1.8f, 1.8f}}};
+  builder.build(world, frame);
+
+  const std::vector<render::GroundRun> runs = render::ground_runs(frame.ground);
+  ASSERT_EQ(runs.size(), 2u) << "the field's grass, then the plain board and its cells";
+  EXPECT_EQ(runs[0].pattern, static_cast<std::uint8_t>(engine::GroundPattern::Grass));
+  EXPECT_EQ(runs[1].pattern, 0);
+  EXPECT_EQ(runs[1].first, runs[0].count);
+  EXPECT_EQ(runs[0].count + runs[1].count, frame.ground.size());
+  for (const render::GroundRun& run : runs) {
+    for (std::size_t i = run.first; i < run.first + run.count; ++i)
+      ASSERT_EQ(frame.ground[i].detail.r, run.pattern) << i;
+  }
+  EXPECT_EQ(frame.draw_calls(), 1 + 2) << "the sky and the ground's two stretches";
 }
 
 // The biggest battle, a full board against a strong line-up, is a few dozen

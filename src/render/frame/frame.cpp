@@ -1,5 +1,6 @@
 #include "render/frame/frame.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "render/frame/angles.h"
@@ -189,9 +190,20 @@ void Frame::clear() {
   overlay.clear();
 }
 
+std::vector<GroundRun> ground_runs(const std::vector<WorldVertex>& ground) {
+  std::vector<GroundRun> runs;
+  const std::size_t whole = ground.size() - ground.size() % 3;
+  for (std::size_t i = 0; i < whole; i += 3) {
+    const auto pattern = std::min<std::uint8_t>(ground[i].detail.r, ground_pattern_count - 1);
+    if (runs.empty() || runs.back().pattern != pattern) runs.push_back({i, 0, pattern});
+    runs.back().count += 3;
+  }
+  return runs;
+}
+
 int Frame::draw_calls() const {
   int draws = 1;  // the sky
-  if (!ground.empty()) ++draws;
+  draws += static_cast<int>(ground_runs(ground).size());
   for (const auto& list : solids) draws += list.empty() ? 0 : 2;  // shadow map and picture
   for (const auto& list : details) draws += list.empty() ? 0 : 1;
   for (const auto& list : see_through) draws += list.empty() ? 0 : 1;

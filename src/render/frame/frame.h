@@ -48,6 +48,22 @@ struct WorldVertex {
   Color8 detail{0, 0, 0, 0};
 };
 
+// The ground's patterns: the byte of WorldVertex::detail that picks one, and
+// how many there are (0 plain, then engine::GroundPattern's others).
+inline constexpr std::uint8_t ground_pattern_count = 5;
+
+// A stretch of the ground's vertices that shows one pattern: the renderer
+// draws each stretch with that pattern's own program, in order, so the
+// layers still lie over one another as built.
+struct GroundRun {
+  std::size_t first = 0;
+  std::size_t count = 0;
+  std::uint8_t pattern = 0;  // below ground_pattern_count
+};
+// The ground's stretches in order, whole triangles each; a pattern byte
+// past the last pattern shows the last, as it always has.
+std::vector<GroundRun> ground_runs(const std::vector<WorldVertex>& ground);
+
 // Everything of one frame that the GPU draws, built on the CPU from the
 // scene and nothing else: the renderer only uploads and draws it.
 struct Frame {

@@ -221,8 +221,8 @@ void add_ring(Frame& frame, glm::vec3 centre, float inner, float outer, glm::vec
 
 }  // namespace
 
-void FrameBuilder::add_flat(const engine::MeshRenderer& mesh, const glm::mat4& model,
-                            Frame& frame) {
+void FrameBuilder::add_flat(const engine::MeshRenderer& mesh, const glm::mat4& model, Frame& frame,
+                            const glm::vec4* hole) {
   const float top = mesh.shape == engine::Shape::Plane ? 0.0f : 0.5f;
   const glm::vec4 color = mesh.color;
   // The surface's pattern, on its own top only: tiles and rims stay plain.
@@ -237,6 +237,35 @@ void FrameBuilder::add_flat(const engine::MeshRenderer& mesh, const glm::mat4& m
                   Color8 detail = {0, 0, 0, 0}) {
     add_ground_quad(frame, model, top, c, x0, z0, x1, z1, detail);
   };
+  // The flat's own surface, round the hole where it has one.
+  auto body = [&](float x0, float z0, float x1, float z1, glm::vec4 c, Color8 detail) {
+    if (hole == nullptr || hole->x >= x1 || hole->z <= x0 || hole->y >= z1 || hole->w <= z0) {
+      quad(x0, z0, x1, z1, c, detail);
+      return;
+    }
+    const float in_z0 = std::max(z0, hole->y);
+    const float in_z1 = std::min(z1, hole->w);
+    if (in_z0 > z0) quad(x0, z0, x1, in_z0, c, detail);
+    if (in_z1 < z1) quad(x0, in_z1, x1, z1, c, detail);
+    if (hole->x > x0) quad(x0, in_z0, hole->x, in_z1, c, detail);
+    if (hole->z < x1) quad(hole->z, in_z0, x1, in_z1, c, detail);
+  };
+  // A darker border round an inner face: only the border's own strips where
+  // the face hides the rest (a CPU rasteriser pays for every layer of the
+  // ground a pixel shows through), the whole rectangle under a see-through
+  // face.
+  auto framed = [&](glm::vec2 lo, glm::vec2 hi, glm::vec2 in_lo, glm::vec2 in_hi, glm::vec4 border,
+                    glm::vec4 face) {
+    if (face.w < 1.0f) {
+      quad(lo.x, lo.y, hi.x, hi.y, border);
+    } else {
+      quad(lo.x, lo.y, hi.x, in_lo.y, border);
+      quad(lo.x, in_hi.y, hi.x, hi.y, border);
+      quad(lo.x, in_lo.y, in_lo.x, in_hi.y, border);
+      quad(in_hi.x, in_lo.y, hi.x, in_hi.y, border);
+    }
+    quad(in_lo.x, in_lo.y, in_hi.x, in_hi.y, face);
+  };
   const float width = axis_length(model, 0);
   const float depth = axis_length(model, 2);
   // The tiles (a board's cells): a darker rim round a face of the tile colour.
@@ -248,8 +277,7 @@ void FrameBuilder::add_flat(const engine::MeshRenderer& mesh, const glm::mat4& m
       const glm::vec2 rim = glm::min(glm::vec2(0.07f) / extent, half * 0.3f);
       const glm::vec2 lo = c - half;
       const glm::vec2 hi = c + half;
-      quad(lo.x, lo.y, hi.x, hi.y, shaded(mesh.tile_color, 0.7f));
-      quad(lo.x + rim.x, lo.y + rim.y, hi.x - rim.x, hi.y - rim.y, mesh.tile_color);
+      framed(lo, hi, lo + rim, hi - rim, shaded(mesh.tile_color, 0.7f), mesh.tile_color);
     }
   };
   const bool patterned = pattern.r != 0;
@@ -259,13 +287,13 @@ void FrameBuilder::add_flat(const engine::MeshRenderer& mesh, const glm::mat4& m
     for (int i = 0; i < bands; ++i) {
       const float z0 = -0.5f + static_cast<float>(i) / static_cast<float>(bands);
       const float z1 = -0.5f + static_cast<float>(i + 1) / static_cast<float>(bands);
-      quad(-0.5f, z0, 0.5f, z1, shaded(color, i % 2 == 0 ? 1.0f : 0.93f), pattern);
+      body(-0.5f, z0, 0.5f, z1, shaded(color, i % 2 == 0 ? 1.0f : 0.93f), pattern);
     }
     tiles();
     return;
   }
   if (patterned) {
-    quad(-0.5f, -0.5f, 0.5f, 0.5f, color, pattern);
+    body(-0.5f, -0.5f, 0.5f, 0.5f, color, pattern);
     tiles();
     return;
   }
@@ -273,12 +301,12 @@ void FrameBuilder::add_flat(const engine::MeshRenderer& mesh, const glm::mat4& m
     // A large slab (the board) gets a darker frame around its top.
     const float fx = 0.18f / width;
     const float fz = 0.18f / depth;
-    quad(-0.5f, -0.5f, 0.5f, 0.5f, shaded(color, 0.72f));
-    quad(-0.5f + fx, -0.5f + fz, 0.5f - fx, 0.5f - fz, color);
+    framed({-0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f + fx, -0.5f + fz}, {0.5f - fx, 0.5f - fz},
+           shaded(color, 0.72f), color);
     tiles();
     return;
   }
-  quad(-0.5f, -0.5f, 0.5f, 0.5f, color);
+  body(-0.5f, -0.5f, 0.5f, 0.5f, color, {0, 0, 0, 0});
   if (mesh.shape == engine::Shape::Box) {
     // A tile (a cell's highlight) glows brighter towards its middle.
     const glm::vec4 glow(glm::mix(glm::vec3(color), glm::vec3(1.0f), 0.35f), color.w * 0.7f);
@@ -440,6 +468,71 @@ struct FrameBuilder::FlatMesh {
   glm::mat4 model;
 };
 
+namespace {
+
+// A flat's top as a rectangle of the world's x and z (lo x, lo z, hi x, hi
+// z), when it lies square to them.
+std::optional<glm::vec4> square_rect(const glm::mat4& model) {
+  const glm::vec3 across(model[0]);
+  const glm::vec3 along(model[2]);
+  if (std::abs(across.z) > 1e-4f * std::abs(across.x) ||
+      std::abs(along.x) > 1e-4f * std::abs(along.z) || std::abs(across.y) > 1e-4f ||
+      std::abs(along.y) > 1e-4f) {
+    return std::nullopt;
+  }
+  const glm::vec2 centre(model[3].x, model[3].z);
+  const glm::vec2 half(std::abs(across.x) * 0.5f, std::abs(along.z) * 0.5f);
+  return glm::vec4(centre - half, centre + half);
+}
+
+}  // namespace
+
+// A plane on the ground (a field) under a large opaque slab (the board),
+// which covers its own rectangle whole: the plane leaves out what the slab
+// hides, less a margin, so no pixel there is shaded twice and none of the
+// plane shows through where the slab's raised edge falls on the picture.
+std::optional<glm::vec4> FrameBuilder::hole_under(const std::vector<FlatMesh>& flats,
+                                                  std::size_t index) {
+  constexpr float margin = 0.1f;  // metres, well over the slab's height
+  const FlatMesh& low = flats[index];
+  if (low.mesh->shape != engine::Shape::Plane || !low.mesh->tiles.empty()) return std::nullopt;
+  const std::optional<glm::vec4> field = square_rect(low.model);
+  if (!field) return std::nullopt;
+  std::optional<glm::vec4> best;
+  float best_area = 0.0f;
+  for (std::size_t j = index + 1; j < flats.size(); ++j) {
+    const FlatMesh& high = flats[j];
+    const engine::MeshRenderer& slab = *high.mesh;
+    if (high.top <= low.top + 1e-4f || slab.shape != engine::Shape::Box || slab.color.w < 1.0f ||
+        axis_length(high.model, 0) < 3.0f || axis_length(high.model, 2) < 3.0f) {
+      continue;
+    }
+    if (const auto* detail = slab.object().get_component<engine::GroundDetail>();
+        detail != nullptr && detail->pattern != engine::GroundPattern::Plain) {
+      continue;
+    }
+    const std::optional<glm::vec4> covered = square_rect(high.model);
+    if (!covered) continue;
+    const glm::vec4 inner(covered->x + margin, covered->y + margin, covered->z - margin,
+                          covered->w - margin);
+    if (inner.x < field->x || inner.y < field->y || inner.z > field->z || inner.w > field->w) {
+      continue;
+    }
+    const float area = (inner.z - inner.x) * (inner.w - inner.y);
+    if (area > best_area) {
+      best_area = area;
+      best = inner;
+    }
+  }
+  if (!best) return std::nullopt;
+  // Into the plane's unit space, whichever way its axes run.
+  const glm::vec2 centre(low.model[3].x, low.model[3].z);
+  const glm::vec2 size(low.model[0].x, low.model[2].z);
+  const glm::vec2 a = (glm::vec2(best->x, best->y) - centre) / size;
+  const glm::vec2 b = (glm::vec2(best->z, best->w) - centre) / size;
+  return glm::vec4(glm::min(a, b), glm::max(a, b));
+}
+
 struct FrameBuilder::Fighter {
   const engine::MeshRenderer* mesh;
   const engine::Figure* figure;
@@ -491,7 +584,10 @@ void FrameBuilder::add_world(const engine::World& world, const engine::Camera& c
     if (std::abs(a.top - b.top) > 1e-4f) return a.top < b.top;
     return a.depth > b.depth;
   });
-  for (const FlatMesh& flat : flats) add_flat(*flat.mesh, flat.model, frame);
+  for (std::size_t i = 0; i < flats.size(); ++i) {
+    const std::optional<glm::vec4> hole = hole_under(flats, i);
+    add_flat(*flats[i].mesh, flats[i].model, frame, hole ? &*hole : nullptr);
+  }
 
   // See-through solids farthest first, so nearer ones blend over them.
   const glm::vec3 eye = view.eye;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -83,7 +84,11 @@ class FrameBuilder {
   struct Fighter;
 
   void add_world(const engine::World& world, const engine::Camera& camera, Frame& frame);
-  void add_flat(const engine::MeshRenderer& mesh, const glm::mat4& model, Frame& frame);
+  // `hole`, where given: a rectangle of the flat's own top (lo x, lo z, hi
+  // x, hi z, in its unit space) that an opaque slab above hides, left out.
+  void add_flat(const engine::MeshRenderer& mesh, const glm::mat4& model, Frame& frame,
+                const glm::vec4* hole = nullptr);
+  static std::optional<glm::vec4> hole_under(const std::vector<FlatMesh>& flats, std::size_t index);
   void add_animated(const engine::MeshRenderer& mesh, const engine::Animator& animator,
                     const glm::mat4& placement, const Projector& view,
                     std::vector<Fighter>& fighters, Frame& frame);

@@ -69,6 +69,11 @@ Program make_program(const std::string& name, const char* vertex_source,
   glAttachShader(program.id(), vertex);
   glAttachShader(program.id(), fragment);
   glLinkProgram(program.id());
+  // Detached, the shaders go at once: the driver keeps each one's compiled
+  // form for as long as a program holds it, and the linked program needs
+  // neither.
+  glDetachShader(program.id(), vertex);
+  glDetachShader(program.id(), fragment);
   glDeleteShader(vertex);
   glDeleteShader(fragment);
   GLint ok = GL_FALSE;

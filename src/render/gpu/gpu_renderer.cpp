@@ -66,6 +66,18 @@ void smooth_and_clamped() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
+constexpr std::array<const char*, ground_pattern_count> pattern_names{
+    "lit", "lit grass", "lit sand", "lit snow", "lit cobbles"};
+
+// The world's fragment shader for one ground pattern.
+std::string world_fragment(int pattern) {
+  std::string source = "#version 300 es\n#define PATTERN ";
+  source += std::to_string(pattern);
+  source += '\n';
+  source += world_fragment_body;
+  return source;
+}
+
 // A vertex attribute without an array reads this value instead.
 void constant_instance() {
   glVertexAttrib4f(slot_model + 0, 1, 0, 0, 0);
@@ -105,15 +117,29 @@ bool GpuRenderer::start(const Options& options, std::string& error) {
 }
 
 bool GpuRenderer::build_materials(std::string& error) {
-  lit_ = gl::make_program(lit_material.name, lit_material.vertex, lit_material.fragment);
+  lit_[0] = gl::make_program(pattern_names[0], world_vertex, world_fragment(0).c_str());
   shadow_ =
       gl::make_program(shadow_material.name, shadow_material.vertex, shadow_material.fragment);
   flat_ = gl::make_program(flat_material.name, flat_material.vertex, flat_material.fragment);
-  if (!lit_ || !shadow_ || !flat_) {
+  if (!lit_[0] || !shadow_ || !flat_) {
     error = "the shaders do not build on this driver (see the log)";
     return false;
   }
   return true;
+}
+
+const gl::Program& GpuRenderer::lit_program(std::uint8_t pattern, const Frame& frame) {
+  gl::Program& program = lit_[pattern];
+  if (program || pattern_failed_[pattern]) return program ? program : lit_[0];
+  program = gl::make_program(pattern_names[pattern], world_vertex, world_fragment(pattern).c_str());
+  if (!program) {
+    pattern_failed_[pattern] = true;
+    engine::log(std::string("render: the ") + pattern_names[pattern] +
+                " ground is drawn plain on this driver");
+    return lit_[0];
+  }
+  set_world_uniforms(program, frame);
+  return program;
 }
 
 // The meshes, each with its instance buffer bound for both world passes.
@@ -258,17 +284,37 @@ void GpuRenderer::draw_instances(MeshKind kind, const std::vector<Instance>& lis
   ++draw_calls_;
 }
 
-void GpuRenderer::draw_stream(const std::vector<WorldVertex>& vertices) {
+void GpuRenderer::draw_stream(const gl::Program& program,
+                              const std::vector<WorldVertex>& vertices) {
   if (vertices.empty()) return;
-  glUniform1f(uniform(lit_, "u_decode"), 1.0f);
+  glUseProgram(program.id());
+  glUniform1f(uniform(program, "u_decode"), 1.0f);
   glBindVertexArray(stream_vao_.id());
   constant_instance();
   glBindBuffer(GL_ARRAY_BUFFER, stream_buffer_.id());
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(WorldVertex)),
                vertices.data(), GL_STREAM_DRAW);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
-  glUniform1f(uniform(lit_, "u_decode"), 0.0f);
+  glUniform1f(uniform(program, "u_decode"), 0.0f);
   ++draw_calls_;
+}
+
+// The ground's layers in order, each stretch by its pattern's program.
+void GpuRenderer::draw_ground(const Frame& frame) {
+  if (frame.ground.empty()) return;
+  glBindVertexArray(stream_vao_.id());
+  constant_instance();
+  glBindBuffer(GL_ARRAY_BUFFER, stream_buffer_.id());
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.ground.size() * sizeof(WorldVertex)),
+               frame.ground.data(), GL_STREAM_DRAW);
+  for (const GroundRun& run : ground_runs(frame.ground)) {
+    const gl::Program& program = lit_program(run.pattern, frame);
+    glUseProgram(program.id());
+    glUniform1f(uniform(program, "u_decode"), 1.0f);
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+    glUniform1f(uniform(program, "u_decode"), 0.0f);
+    ++draw_calls_;
+  }
 }
 
 void GpuRenderer::upload_instances(MeshKind kind, const std::vector<Instance>& list) {
@@ -305,21 +351,27 @@ void GpuRenderer::shadow_pass(const Frame& frame) {
   gl::check("shadow");
 }
 
-void GpuRenderer::world_pass(const Frame& frame) {
-  glUseProgram(lit_.id());
-  glUniformMatrix4fv(uniform(lit_, "u_view_projection"), 1, GL_FALSE,
+void GpuRenderer::set_world_uniforms(const gl::Program& program, const Frame& frame) {
+  glUseProgram(program.id());
+  glUniformMatrix4fv(uniform(program, "u_view_projection"), 1, GL_FALSE,
                      glm::value_ptr(frame.view_projection));
-  glUniformMatrix4fv(uniform(lit_, "u_light"), 1, GL_FALSE,
+  glUniformMatrix4fv(uniform(program, "u_light"), 1, GL_FALSE,
                      glm::value_ptr(frame.light_view_projection));
-  glUniform3fv(uniform(lit_, "u_to_sun"), 1, glm::value_ptr(frame.to_sun));
-  glUniform3fv(uniform(lit_, "u_sun_color"), 1, glm::value_ptr(sun_color));
-  glUniform3fv(uniform(lit_, "u_sky_color"), 1, glm::value_ptr(sky_color));
-  glUniform3fv(uniform(lit_, "u_ground_color"), 1, glm::value_ptr(ground_color));
-  glUniform1f(uniform(lit_, "u_lit"), 1.0f);
-  glUniform1f(uniform(lit_, "u_decode"), 0.0f);
+  glUniform3fv(uniform(program, "u_to_sun"), 1, glm::value_ptr(frame.to_sun));
+  glUniform3fv(uniform(program, "u_sun_color"), 1, glm::value_ptr(sun_color));
+  glUniform3fv(uniform(program, "u_sky_color"), 1, glm::value_ptr(sky_color));
+  glUniform3fv(uniform(program, "u_ground_color"), 1, glm::value_ptr(ground_color));
+  glUniform1f(uniform(program, "u_decode"), 0.0f);
+  glUniform1f(uniform(program, "u_lit"), 1.0f);
+  glUniform1i(uniform(program, "u_shadow"), 1);
+}
+
+void GpuRenderer::world_pass(const Frame& frame) {
+  for (const gl::Program& program : lit_) {
+    if (program) set_world_uniforms(program, frame);
+  }
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadows_[shadow_turn_].depth.id());
-  glUniform1i(uniform(lit_, "u_shadow"), 1);
   glActiveTexture(GL_TEXTURE0);
 
   // The ground's layers in order, each over the last.
@@ -329,9 +381,10 @@ void GpuRenderer::world_pass(const Frame& frame) {
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDisable(GL_CULL_FACE);
-  draw_stream(frame.ground);
+  draw_ground(frame);
 
   // The solids, hidden by the depth buffer.
+  glUseProgram(lit_[0].id());
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_BLEND);
   glEnable(GL_CULL_FACE);
@@ -352,6 +405,11 @@ void GpuRenderer::world_pass(const Frame& frame) {
   }
   gl::check("solids");
 
+  sky_pass(frame);
+  glUseProgram(lit_[0].id());
+  glBindVertexArray(0);
+  glEnable(GL_CULL_FACE);
+
   glEnable(GL_BLEND);
   glDepthMask(GL_FALSE);
   for (std::size_t k = 0; k < mesh_kind_count; ++k) {
@@ -361,8 +419,8 @@ void GpuRenderer::world_pass(const Frame& frame) {
     draw_instances(static_cast<MeshKind>(k), list);
   }
   glDisable(GL_CULL_FACE);
-  glUniform1f(uniform(lit_, "u_lit"), 0.0f);
-  draw_stream(frame.particles);
+  glUniform1f(uniform(lit_[0], "u_lit"), 0.0f);
+  draw_stream(lit_[0], frame.particles);
   glDepthMask(GL_TRUE);
   gl::check("see-through");
 }
@@ -470,19 +528,28 @@ void GpuRenderer::upload_flat(glm::vec2 screen, const Canvas2D& canvas) {
                canvas.indices().data(), GL_STREAM_DRAW);
 }
 
-// The sky: a vertical gradient over the whole picture.
+// The sky: a vertical gradient over the whole picture. Over a world it is
+// drawn after the ground and the solids, at the far end of the depth
+// buffer, so only the pixels nothing covers are shaded; the see-through
+// solids and the particles still blend over it.
 void GpuRenderer::sky_pass(const Frame& frame) {
   Canvas2D sky;
   const Color8 top = to_color8(glm::vec4(frame.sky_top, 1.0f));
   const Color8 bottom = to_color8(glm::vec4(frame.sky_bottom, 1.0f));
   sky.add_round_rect({0.0f, 0.0f, frame.screen.x, frame.screen.y}, 0.0f, top, bottom);
-  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, atlas_.id());
   upload_flat(frame.screen, sky);
+  glUniform1f(uniform(flat_, "u_depth"), 1.0f);
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sky.indices().size()), GL_UNSIGNED_INT,
                  nullptr);
+  glUniform1f(uniform(flat_, "u_depth"), 0.0f);
+  glDepthMask(GL_TRUE);
   ++draw_calls_;
 }
 
@@ -563,8 +630,11 @@ void GpuRenderer::draw_into(GLuint destination, const Frame& frame, GlyphAtlas& 
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
 
-  sky_pass(frame);
-  if (frame.has_camera) world_pass(frame);
+  if (frame.has_camera) {
+    world_pass(frame);
+  } else {
+    sky_pass(frame);
+  }
   overlay_pass(frame);
 
   if (samples_ > 0) {

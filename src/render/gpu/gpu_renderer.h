@@ -84,13 +84,22 @@ class GpuRenderer {
   void overlay_pass(const Frame& frame);
   void upload_instances(MeshKind kind, const std::vector<Instance>& list);
   void draw_instances(MeshKind kind, const std::vector<Instance>& list);
-  void draw_stream(const std::vector<WorldVertex>& vertices);
+  // The lit program of a ground pattern, built the first time a ground
+  // shows it (most arenas show one or two of them); the plain one where
+  // the driver refuses it.
+  const gl::Program& lit_program(std::uint8_t pattern, const Frame& frame);
+  void set_world_uniforms(const gl::Program& program, const Frame& frame);
+  void draw_ground(const Frame& frame);
+  void draw_stream(const gl::Program& program, const std::vector<WorldVertex>& vertices);
   GLuint picture(const std::shared_ptr<const engine::Texture>& texture);
   // Draws the portraits a canvas names that are not drawn yet.
   void draw_portraits(const Canvas2D& canvas);
   [[nodiscard]] gl::Texture draw_portrait(const Portrait& portrait);
 
-  gl::Program lit_;
+  // The world's programs, one per ground pattern; the solids and the
+  // particles take the plain one.
+  std::array<gl::Program, ground_pattern_count> lit_;
+  std::array<bool, ground_pattern_count> pattern_failed_{};
   gl::Program shadow_;
   gl::Program flat_;
   std::array<MeshBuffers, mesh_kind_count> meshes_;
