@@ -366,7 +366,7 @@ void GpuRenderer::set_world_uniforms(const gl::Program& program, const Frame& fr
   glUniform1i(uniform(program, "u_shadow"), 1);
 }
 
-void GpuRenderer::world_pass(const Frame& frame) {
+void GpuRenderer::world_pass(const Frame& frame, Sky sky) {
   for (const gl::Program& program : lit_) {
     if (program) set_world_uniforms(program, frame);
   }
@@ -405,7 +405,7 @@ void GpuRenderer::world_pass(const Frame& frame) {
   }
   gl::check("solids");
 
-  sky_pass(frame);
+  if (sky == Sky::Drawn) sky_pass(frame);
   glUseProgram(lit_[0].id());
   glBindVertexArray(0);
   glEnable(GL_CULL_FACE);
@@ -489,7 +489,8 @@ gl::Texture GpuRenderer::draw_portrait(const Portrait& portrait) {
   glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  world_pass(scene);
+  // The fighter alone: the card's own colour shows round it.
+  world_pass(scene, Sky::Clear);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glBindTexture(GL_TEXTURE_2D, texture.id());
   glGenerateMipmap(GL_TEXTURE_2D);

@@ -77,7 +77,9 @@ class GpuRenderer {
   bool read(GLuint source, Viewport viewport, std::vector<std::uint8_t>& rgba) const;
   void size_targets(int width, int height);
   void shadow_pass(const Frame& frame);
-  void world_pass(const Frame& frame);
+  // `sky` fills what the world leaves uncovered; a portrait keeps it clear.
+  enum class Sky { Drawn, Clear };
+  void world_pass(const Frame& frame, Sky sky = Sky::Drawn);
   void upload_atlas(GlyphAtlas& atlas);
   void upload_flat(glm::vec2 screen, const Canvas2D& canvas);
   void sky_pass(const Frame& frame);
