@@ -10,12 +10,7 @@
 
 namespace {
 
-std::string read_all(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing_support::read_all;
 
 // The last templates and the first made levels, two boss levels among them:
 // every one won within three battles and inside the strength band, and the

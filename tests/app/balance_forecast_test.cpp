@@ -11,12 +11,7 @@
 
 namespace {
 
-std::string read_all(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing_support::read_all;
 
 // Two levels with one random board each: the tool's lines and page have their
 // shape, its counts agree with themselves, and the curve above the forecast

@@ -12,14 +12,11 @@
 
 namespace {
 
+using testing_support::read_all;
+
 namespace fs = std::filesystem;
 using testing_support::game_program;
 using testing_support::run_program;
-
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The window as a player starts it: no --log of the test's own.
 std::optional<testing_support::ProcessResult> play_window(const std::vector<std::string>& args) {

@@ -1,6 +1,8 @@
 #include "support/test_world.h"
 
 #include <atomic>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include <arpa/inet.h>
@@ -12,6 +14,11 @@
 #include "scenes/scenes.h"
 
 namespace testing_support {
+
+std::string read_all(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 TempDir::TempDir() {
   static std::atomic<int> counter{0};

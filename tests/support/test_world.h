@@ -23,6 +23,9 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// A whole file's text; empty when it cannot be read.
+[[nodiscard]] std::string read_all(const std::filesystem::path& path);
+
 // Puts the interface back in English when it goes: the language is the
 // whole program's, and the tests after one that changes it read English.
 class EnglishAfterwards {

@@ -11,6 +11,8 @@
 
 namespace {
 
+using testing_support::read_all;
+
 TEST(Log, RemoteTextCannotSplitOrForgeALine) {
   struct Row {
     std::string remote;
@@ -29,11 +31,6 @@ TEST(Log, RemoteTextCannotSplitOrForgeALine) {
   for (const Row& row : rows) {
     EXPECT_EQ(engine::log_text(row.remote), row.logged) << row.logged;
   }
-}
-
-std::string read_all(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The window's log file: each run's lines in it, the run before kept beside
