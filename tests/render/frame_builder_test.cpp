@@ -114,6 +114,23 @@ TEST(Text, DecodesUtf8AndMarksBrokenBytes) {
 
 class FrameBuilderTest : public ::testing::Test {
  protected:
+  // The camera over the board, as the level scene has it.
+  static void add_eye(engine::World& world) {
+    auto& eye = world.create_object("Main Camera");
+    eye.set_position({0.0f, 16.0f, -15.0f});
+    eye.look_at({0.0f, 0.0f, -4.0f});
+    eye.add_component<engine::Camera>();
+  }
+  // A grass field round the board, in its ground pattern.
+  static void add_grass_field(engine::World& world) {
+    auto& field = world.create_object("ground");
+    auto* grass = field.add_component<engine::MeshRenderer>();
+    grass->shape = engine::Shape::Plane;
+    grass->size = {20.0f, 0.0f, 30.0f};
+    grass->color = {0.3f, 0.6f, 0.3f, 1.0f};
+    field.add_component<engine::GroundDetail>()->pattern = engine::GroundPattern::Grass;
+  }
+
   testing_support::TempDir dir;
   render::FrameBuilder builder{font_path};
   render::Frame frame;
@@ -123,10 +140,7 @@ class FrameBuilderTest : public ::testing::Test {
 // colour over the board's own, gone with the board when it is switched off.
 TEST_F(FrameBuilderTest, BoardTilesLieOnTheBoardAndGoWithIt) {
   engine::World world(testing_support::headless_settings(dir.str()));
-  auto& eye = world.create_object("Main Camera");
-  eye.set_position({0.0f, 16.0f, -15.0f});
-  eye.look_at({0.0f, 0.0f, -4.0f});
-  eye.add_component<engine::Camera>();
+  add_eye(world);
   auto& board = world.create_object("board");
   board.set_position({0.0f, 0.02f, -4.0f});
   auto* slab = board.add_component<engine::MeshRenderer>();
@@ -157,10 +171,7 @@ TEST_F(FrameBuilderTest, ABorderLiesRoundAnOpaqueFaceAndUnderASeeThroughOne) {
   for (const float alpha : {1.0f, 0.6f}) {
     SCOPED_TRACE(alpha);
     engine::World world(testing_support::headless_settings(dir.str()));
-    auto& eye = world.create_object("Main Camera");
-    eye.set_position({0.0f, 16.0f, -15.0f});
-    eye.look_at({0.0f, 0.0f, -4.0f});
-    eye.add_component<engine::Camera>();
+    add_eye(world);
     auto& board = world.create_object("board");
     board.set_position({0.0f, 0.02f, -4.0f});
     auto* slab = board.add_component<engine::MeshRenderer>();
@@ -205,16 +216,8 @@ TEST_F(FrameBuilderTest, AFieldLeavesOutWhatAnOpaqueBoardOnItHides) {
   for (const float alpha : {1.0f, 0.6f}) {
     SCOPED_TRACE(alpha);
     engine::World world(testing_support::headless_settings(dir.str()));
-    auto& eye = world.create_object("Main Camera");
-    eye.set_position({0.0f, 16.0f, -15.0f});
-    eye.look_at({0.0f, 0.0f, -4.0f});
-    eye.add_component<engine::Camera>();
-    auto& field = world.create_object("ground");
-    auto* grass = field.add_component<engine::MeshRenderer>();
-    grass->shape = engine::Shape::Plane;
-    grass->size = {20.0f, 0.0f, 30.0f};
-    grass->color = {0.3f, 0.6f, 0.3f, 1.0f};
-    field.add_component<engine::GroundDetail>()->pattern = engine::GroundPattern::Grass;
+    add_eye(world);
+    add_grass_field(world);
     auto& board = world.create_object("board");
     board.set_position({1.0f, 0.02f, -4.0f});
     auto* slab = board.add_component<engine::MeshRenderer>();
@@ -277,16 +280,8 @@ TEST(GroundRuns, SplitTheGroundByPatternInOrder) {
 // each stretch of the ground, every vertex of a stretch in its pattern.
 TEST_F(FrameBuilderTest, APatternedFieldUnderAPlainBoardIsAFewGroundDraws) {
   engine::World world(testing_support::headless_settings(dir.str()));
-  auto& eye = world.create_object("Main Camera");
-  eye.set_position({0.0f, 16.0f, -15.0f});
-  eye.look_at({0.0f, 0.0f, -4.0f});
-  eye.add_component<engine::Camera>();
-  auto& field = world.create_object("ground");
-  auto* grass = field.add_component<engine::MeshRenderer>();
-  grass->shape = engine::Shape::Plane;
-  grass->size = {20.0f, 0.0f, 30.0f};
-  grass->color = {0.3f, 0.6f, 0.3f, 1.0f};
-  field.add_component<engine::GroundDetail>()->pattern = engine::GroundPattern::Grass;
+  add_eye(world);
+  add_grass_field(world);
   auto& board = world.create_object("board");
   board.set_position({0.0f, 0.02f, -4.0f});
   auto* slab = board.add_component<engine::MeshRenderer>();
