@@ -233,6 +233,17 @@ TEST_F(UiPainterTest, ARimFramesAnOpaquePanelInsideItsRoundedEdge) {
   EXPECT_GT(see_through.b, 80) << see_through;
 }
 
+// The whole screen of a world's interface, as the painter draws it.
+std::unique_ptr<testing_support::CanvasPicture> painted_screen(engine::World& world,
+                                                               render::UiPainter& painter,
+                                                               render::GlyphAtlas& text) {
+  render::Canvas2D canvas;
+  painter.paint_screen(world, text, canvas);
+  auto picture = std::make_unique<testing_support::CanvasPicture>(540, 960);
+  picture->draw(canvas, text);
+  return picture;
+}
+
 // The level title: the word and the number run together, as the game writes
 // it, on a badge with room either side, drawn at its full size with its
 // letters standing apart; a long level number still stays on its badge.
@@ -250,13 +261,7 @@ TEST(LevelTitle, LevelOneStandsOnItsBadgeWithRoomAndItsLettersApart) {
 
   render::UiPainter painter;
   render::GlyphAtlas text{font_path};
-  const auto paint = [&] {
-    render::Canvas2D canvas;
-    painter.paint_screen(*world, text, canvas);
-    auto picture = std::make_unique<testing_support::CanvasPicture>(540, 960);
-    picture->draw(canvas, text);
-    return picture;
-  };
+  const auto paint = [&] { return painted_screen(*world, painter, text); };
   title->enabled = false;
   const auto without = paint();
   title->enabled = true;
@@ -516,13 +521,7 @@ TEST(MoreGamesTitle, TheLongestShownNameStaysInsideTheTitlesBox) {
 
   render::UiPainter painter;
   render::GlyphAtlas text{font_path};
-  const auto paint = [&] {
-    render::Canvas2D canvas;
-    painter.paint_screen(*world, text, canvas);
-    auto picture = std::make_unique<testing_support::CanvasPicture>(540, 960);
-    picture->draw(canvas, text);
-    return picture;
-  };
+  const auto paint = [&] { return painted_screen(*world, painter, text); };
   title->enabled = false;
   const auto without = paint();
   for (const char letter : {'W', 'i'}) {
