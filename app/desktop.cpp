@@ -1,8 +1,11 @@
 #include "app/desktop.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -17,6 +20,7 @@
 
 #include <GLES3/gl3.h>
 #include <SDL.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "app/runner.h"
@@ -650,9 +654,9 @@ class WindowRun {
   bool seen_focus_ = false;
 };
 
-}  // namespace
-
-int run_desktop(const Options& options) {
+// The window run; a fault that stops it leaves its message in `fault`, for
+// a box once the window and SDL are closed.
+int play_desktop(const Options& options, std::string& fault) {
   std::vector<ScriptLine> lines;
   if (!read_script_lines(options, lines)) return exit_bad_command_line;
   if (!options.screenshot_dir.empty()) {
@@ -671,7 +675,7 @@ int run_desktop(const Options& options) {
   engine::World world(settings);
   if (std::string message; const int code = open_saved_game(world, message)) {
     std::cerr << "cadre-clash: " << message << "\n";
-    show_error_window(message);
+    fault = message;
     return code;
   }
   std::string error;
@@ -692,7 +696,7 @@ int run_desktop(const Options& options) {
   world.shutdown();
   if (std::string message; const int code = check_saving(world, message)) {
     std::cerr << "cadre-clash: " << message << "\n";
-    show_error_window(message);
+    fault = message;
     exit_code = code;
   }
   if (!options.frame_stats_path.empty() && !run.stats().write(options.frame_stats_path)) {
@@ -703,8 +707,29 @@ int run_desktop(const Options& options) {
   return exit_code;
 }
 
+}  // namespace
+
+int run_desktop(const Options& options) {
+  std::string fault;
+  const int code = play_desktop(options, fault);
+  if (!fault.empty()) show_error_window(fault);
+  return code;
+}
+
 void show_error_window(const std::string& message) {
+  // The box waits for a click in a process of its own, so the game exits
+  // with its code at once: a script, a test or a desktop nobody sits at is
+  // not held until someone clicks. Its output goes nowhere, so whoever
+  // reads the game's output sees it end with the game.
+  std::fflush(nullptr);
+  const pid_t box = ::fork();
+  if (box < 0) engine::log(std::string("window: no message box: ") + std::strerror(errno));
+  if (box != 0) return;
+  if (const int nowhere = ::open("/dev/null", O_RDWR); nowhere >= 0) {
+    for (const int out : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::dup2(nowhere, out);
+  }
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Cadre Clash", message.c_str(), nullptr);
+  ::_exit(0);
 }
 
 }  // namespace app

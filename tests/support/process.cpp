@@ -134,7 +134,8 @@ std::optional<std::string> find_on_path(const std::string& name) {
 std::string game_program() { return std::string(CADRE_BINARY_DIR) + "/bin/cadre-clash"; }
 
 std::optional<ProcessResult> run_game_window(const std::vector<std::string>& game_args,
-                                             const std::vector<std::string>& game_env) {
+                                             const std::vector<std::string>& game_env,
+                                             const std::string& program) {
   const std::optional<std::string> xvfb = find_on_path("xvfb-run");
   if (!xvfb) return std::nullopt;
   const char* asan = std::getenv("ASAN_OPTIONS");
@@ -151,7 +152,7 @@ std::optional<ProcessResult> run_game_window(const std::vector<std::string>& gam
     args.push_back("/usr/bin/env");
     args.insert(args.end(), game_env.begin(), game_env.end());
   }
-  args.push_back(game_program());
+  args.push_back(program);
   if (std::find(game_args.begin(), game_args.end(), "--log") == game_args.end()) {
     args.insert(args.end(), {"--log", "-"});
   }

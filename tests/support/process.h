@@ -59,7 +59,9 @@ std::string game_program();
 // so no suppression can name them. `game_env` ("NAME=value" each) is given
 // to the game alone, not to the X server around it. The game's log lines
 // come in the output unless `game_args` name a --log of their own.
+// `program` is the game built next to the tests unless a copy is given.
 std::optional<ProcessResult> run_game_window(const std::vector<std::string>& game_args,
-                                             const std::vector<std::string>& game_env = {});
+                                             const std::vector<std::string>& game_env = {},
+                                             const std::string& program = game_program());
 
 }  // namespace testing_support
