@@ -16,6 +16,9 @@ namespace {
 
 constexpr int layer_channels = 16;
 constexpr int first_voice_channels = 16;
+// Music and other long clips are held only as the mixer's chunk, and only
+// while a voice plays them; short sounds stay converted for the run.
+constexpr std::size_t long_clip_frames = 3 * AudioClip::sample_rate;
 
 // SDL_mixer has one global output: only one device backend may own it.
 bool output_taken = false;
@@ -68,6 +71,7 @@ class SdlMixerAudio final : public AudioBackend {
     voice_channels_ = first_voice_channels;
     Mix_AllocateChannels(voice_channels_ + layer_channels);
     Mix_ReserveChannels(voice_channels_);
+    voice_clips_.resize(static_cast<std::size_t>(voice_channels_), nullptr);
     for (int i = voice_channels_ - 1; i >= 0; --i) free_voices_.push_back(i);
   }
 
@@ -93,6 +97,7 @@ class SdlMixerAudio final : public AudioBackend {
   void release_voice(int voice) override {
     if (voice < 0 || voice >= voice_channels_) return;
     Mix_HaltChannel(voice);
+    forget_voice(voice);
     free_voices_.push_back(voice);
   }
 
@@ -103,10 +108,15 @@ class SdlMixerAudio final : public AudioBackend {
     Mix_HaltChannel(voice);
     Mix_Volume(voice, mixer_volume(volume));
     Mix_PlayChannel(voice, chunk, loop ? -1 : 0);
+    const AudioClip* before = voice_clips_[static_cast<std::size_t>(voice)];
+    voice_clips_[static_cast<std::size_t>(voice)] = clip.get();
+    if (before != clip.get()) drop_if_unused(before);
   }
 
   void stop_voice(int voice) override {
-    if (voice >= 0 && voice < voice_channels_) Mix_HaltChannel(voice);
+    if (voice < 0 || voice >= voice_channels_) return;
+    Mix_HaltChannel(voice);
+    forget_voice(voice);
   }
 
   void set_voice_volume(int voice, float volume) override {
@@ -131,6 +141,11 @@ class SdlMixerAudio final : public AudioBackend {
     }
   }
 
+  [[nodiscard]] bool holds(const AudioClip& clip) const override {
+    auto found = chunks_.find(&clip);
+    return found != chunks_.end() && found->second.chunk != nullptr;
+  }
+
  private:
   struct Entry {
     std::shared_ptr<const AudioClip> clip;  // keeps the key's address unique
@@ -143,6 +158,29 @@ class SdlMixerAudio final : public AudioBackend {
     Mix_ReserveChannels(voice_channels_ + more);
     for (int i = voice_channels_ + more - 1; i >= voice_channels_; --i) free_voices_.push_back(i);
     voice_channels_ += more;
+    voice_clips_.resize(static_cast<std::size_t>(voice_channels_), nullptr);
+  }
+
+  void forget_voice(int voice) {
+    const AudioClip* before = voice_clips_[static_cast<std::size_t>(voice)];
+    voice_clips_[static_cast<std::size_t>(voice)] = nullptr;
+    drop_if_unused(before);
+  }
+
+  // A long clip no voice plays any more is freed; it is rendered and
+  // converted again if it comes back.
+  void drop_if_unused(const AudioClip* clip) {
+    if (clip == nullptr || clip->frames() < long_clip_frames) return;
+    if (std::find(voice_clips_.begin(), voice_clips_.end(), clip) != voice_clips_.end()) return;
+    auto found = chunks_.find(clip);
+    if (found == chunks_.end()) return;
+    if (Mix_Chunk* chunk = found->second.chunk) {
+      for (int channel = voice_channels_; channel < voice_channels_ + layer_channels; ++channel) {
+        if (Mix_GetChunk(channel) == chunk) Mix_HaltChannel(channel);
+      }
+      Mix_FreeChunk(chunk);
+    }
+    chunks_.erase(found);
   }
 
   Mix_Chunk* chunk_of(const std::shared_ptr<const AudioClip>& clip) {
@@ -154,11 +192,14 @@ class SdlMixerAudio final : public AudioBackend {
     Mix_Chunk* chunk = rw != nullptr ? Mix_LoadWAV_RW(rw, 1) : nullptr;
     // Cached even when it failed, so a bad clip is converted only once.
     chunks_.emplace(clip.get(), Entry{clip, chunk});
+    // The chunk is the one copy a long clip needs while it plays.
+    if (chunk != nullptr && clip->frames() >= long_clip_frames) (void)clip->release_samples();
     return chunk;
   }
 
   int voice_channels_ = 0;
   std::vector<int> free_voices_;
+  std::vector<const AudioClip*> voice_clips_;  // what each voice plays, by channel
   std::unordered_map<const AudioClip*, Entry> chunks_;
 };
 
