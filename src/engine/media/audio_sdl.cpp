@@ -34,6 +34,11 @@ void put_u16(std::vector<Uint8>& out, std::uint16_t v) {
   out.push_back(static_cast<Uint8>(v >> 8));
 }
 
+Sint16 pcm16(float s) {
+  const float clamped = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
+  return static_cast<Sint16>(std::lround(clamped * 32767.0f));
+}
+
 // A clip as an in-memory 16-bit mono WAV file, so SDL_mixer converts it to
 // whatever format the output opened with.
 std::vector<Uint8> wav_of(const AudioClip& clip) {
@@ -53,11 +58,7 @@ std::vector<Uint8> wav_of(const AudioClip& clip) {
   put_u16(out, 16);
   put_tag(out, "data");
   put_u32(out, data_bytes);
-  for (float s : clip.samples()) {
-    const float clamped = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
-    put_u16(out,
-            static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(clamped * 32767.0f))));
-  }
+  for (float s : clip.samples()) put_u16(out, static_cast<std::uint16_t>(pcm16(s)));
   return out;
 }
 
@@ -150,6 +151,7 @@ class SdlMixerAudio final : public AudioBackend {
   struct Entry {
     std::shared_ptr<const AudioClip> clip;  // keeps the key's address unique
     Mix_Chunk* chunk = nullptr;
+    std::vector<Sint16> frames;  // the chunk's sound when made here, not by the mixer
   };
 
   void grow() {
@@ -187,14 +189,37 @@ class SdlMixerAudio final : public AudioBackend {
     if (clip == nullptr || clip->frames() == 0) return nullptr;
     auto found = chunks_.find(clip.get());
     if (found != chunks_.end()) return found->second.chunk;
-    const std::vector<Uint8> wav = wav_of(*clip);
-    SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
-    Mix_Chunk* chunk = rw != nullptr ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    Entry entry{clip, nullptr, {}};
+    if (output_is_ours()) {
+      // Straight into the output's format: no file and no conversion
+      // buffers beside the samples, which matters for a long loop.
+      const std::vector<float>& samples = clip->samples();
+      entry.frames.resize(samples.size() * 2);
+      for (std::size_t i = 0; i < samples.size(); ++i) {
+        entry.frames[2 * i] = entry.frames[2 * i + 1] = pcm16(samples[i]);
+      }
+      entry.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(entry.frames.data()),
+                                      static_cast<Uint32>(entry.frames.size() * sizeof(Sint16)));
+    } else {
+      const std::vector<Uint8> wav = wav_of(*clip);
+      SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
+      entry.chunk = rw != nullptr ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    }
+    Mix_Chunk* chunk = entry.chunk;
     // Cached even when it failed, so a bad clip is converted only once.
-    chunks_.emplace(clip.get(), Entry{clip, chunk});
+    chunks_.emplace(clip.get(), std::move(entry));
     // The chunk is the one copy a long clip needs while it plays.
     if (chunk != nullptr && clip->frames() >= long_clip_frames) (void)clip->release_samples();
     return chunk;
+  }
+
+  // The output opened as asked: 16-bit stereo at the clips' rate.
+  static bool output_is_ours() {
+    int rate = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    return Mix_QuerySpec(&rate, &format, &channels) != 0 && rate == AudioClip::sample_rate &&
+           format == AUDIO_S16SYS && channels == 2;
   }
 
   int voice_channels_ = 0;
