@@ -68,7 +68,8 @@ void MusicPlayer::start_on_free_deck(const MusicTrack& track) {
   if (old.source && old.source->is_playing()) current_ = 1 - current_;
   Deck& deck = decks_[current_];
   if (!deck.source) return;
-  deck.source->stop();
+  // Playing replaces what the deck had; stopping first would let the output
+  // free a track that is about to play again.
   deck.track = track.name;
   deck.level = 0.0f;
   deck.source->clip = track.clip;
@@ -95,8 +96,14 @@ void MusicPlayer::update() {
     const Deck& deck = decks_[current_];
     const bool heard = deck.source && deck.source->is_playing() && deck.track == wanted_;
     const MusicTrack* track = heard ? nullptr : find(wanted_);
-    if (track != nullptr && world().service<engine::AudioDevice>().ready(*track->clip)) {
-      start_on_free_deck(*track);
+    if (track != nullptr) {
+      auto& device = world().service<engine::AudioDevice>();
+      // The output lets a track go once nothing plays it: make it again.
+      if (device.ready(*track->clip)) {
+        start_on_free_deck(*track);
+      } else {
+        device.prepare(track->clip);
+      }
     }
   }
   for (int i = 0; i < 2; ++i) {

@@ -23,7 +23,9 @@ class AudioBackend;
 // (see synth.h) the first time they are needed: a headless run that only
 // counts what plays never renders a sound, and a window renders each one
 // when it first plays, or ahead of that on a worker (AudioDevice::prepare).
-// Rendering happens once, whichever thread asks first; the other waits.
+// Rendering happens once, whichever thread asks first; the other waits. A
+// sound output that keeps a copy of its own may let the samples go again
+// (release_samples); they are rendered afresh if anything asks for them.
 class AudioClip {
  public:
   static constexpr int sample_rate = 44100;
@@ -43,16 +45,26 @@ class AudioClip {
 
   std::string name;
 
+  // The reference holds until release_samples().
   [[nodiscard]] const std::vector<float>& samples() const {
     if (!rendered_.load(std::memory_order_acquire)) {
-      std::call_once(render_once_, [this] {
+      const std::lock_guard lock(render_mutex_);
+      if (!rendered_.load(std::memory_order_relaxed)) {
         samples_ = render_();
         samples_.resize(frames_, 0.0f);
-        render_ = nullptr;
         rendered_.store(true, std::memory_order_release);
-      });
+      }
     }
     return samples_;
+  }
+  // Frees the samples of a clip that can render them again; false (and
+  // nothing freed) for one made from given samples or not yet rendered.
+  bool release_samples() const {
+    const std::lock_guard lock(render_mutex_);
+    if (!render_ || !rendered_.load(std::memory_order_relaxed)) return false;
+    rendered_.store(false, std::memory_order_release);
+    std::vector<float>().swap(samples_);
+    return true;
   }
   [[nodiscard]] std::size_t frames() const { return frames_; }
   [[nodiscard]] bool rendered() const { return rendered_.load(std::memory_order_acquire); }
@@ -63,8 +75,8 @@ class AudioClip {
  private:
   std::size_t frames_ = 0;
   mutable std::vector<float> samples_;
-  mutable Renderer render_;
-  mutable std::once_flag render_once_;
+  Renderer render_;
+  mutable std::mutex render_mutex_;
   mutable std::atomic<bool> rendered_ = true;
 };
 
@@ -96,9 +108,10 @@ class AudioDevice : public Service {
 
   // Renders a long clip (music) on a worker before it is first played, so
   // playing it does not hold up a frame. Nothing is rendered where nothing
-  // is heard.
+  // is heard, and a clip already on its way is not handed over again.
   void prepare(const std::shared_ptr<const AudioClip>& clip);
-  // Whether the clip can play at once: rendered, or never to be rendered here.
+  // Whether the clip can play at once: rendered, held converted by the
+  // output, or never to be rendered here.
   [[nodiscard]] bool ready(const AudioClip& clip) const;
   // "counting", "device" or "silent" (the device failed to open).
   [[nodiscard]] std::string_view backend_name() const;

@@ -1,3 +1,5 @@
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -151,6 +153,26 @@ TEST_F(Music, MusicSwitchStopsTheMusicButNotTheSoundsAndSurvivesARestart) {
   EXPECT_EQ(store().get_music(), 1);
   ASSERT_TRUE(step_until([&] { return music().level() >= music().music_volume; }));
   EXPECT_EQ(music().playing(), "board_meadow");
+}
+
+TEST_F(Music, ATrackTheOutputLetGoWhileTheMusicWasOffComesBack) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  world->install_service(
+      std::make_unique<engine::AudioDevice>(*world, engine::AudioOutput::device));
+  auto& device = world->service<engine::AudioDevice>();
+  if (!device.audible()) GTEST_SKIP() << "no sound output here";
+  // The worker's render is the event waited for; the bound only catches a hang.
+  const auto until_heard = [&] {
+    for (int frame = 0; frame < 100000 && music_voices() == 0; ++frame) world->step();
+    return music_voices() == 1;
+  };
+  ASSERT_TRUE(until_heard());
+  flip("btn_music");
+  ASSERT_TRUE(step_until([&] { return music_voices() == 0; }));
+  flip("btn_music");
+  ASSERT_TRUE(until_heard());
+  EXPECT_EQ(music().playing(), "board_meadow");
+  world.reset();
 }
 
 TEST_F(Music, AStoreFromBeforeTheMusicSwitchPlaysMusic) {

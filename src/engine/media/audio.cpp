@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "engine/core/worker_queue.h"
 #include "engine/media/audio_backend.h"
@@ -69,6 +70,8 @@ struct AudioDevice::Preparer {
   // samples stay in the clip itself.
   WorkerQueue<std::shared_ptr<const AudioClip>> queue{
       [](std::shared_ptr<const AudioClip>& clip) { (void)clip->samples(); }};
+  // Handed over and not yet collected, so asking every frame queues it once.
+  std::vector<const AudioClip*> pending;
 };
 
 AudioDevice::~AudioDevice() = default;
@@ -76,15 +79,22 @@ AudioDevice::~AudioDevice() = default;
 bool AudioDevice::audible() const { return backend_->audible(); }
 
 void AudioDevice::prepare(const std::shared_ptr<const AudioClip>& clip) {
-  if (clip == nullptr || clip->rendered() || !audible()) return;
+  if (clip == nullptr || ready(*clip)) return;
   if (!preparer_) preparer_ = std::make_unique<Preparer>();
+  auto& pending = preparer_->pending;
+  if (std::find(pending.begin(), pending.end(), clip.get()) != pending.end()) return;
+  pending.push_back(clip.get());
   preparer_->queue.hand_over(clip);
 }
 
-bool AudioDevice::ready(const AudioClip& clip) const { return !audible() || clip.rendered(); }
+bool AudioDevice::ready(const AudioClip& clip) const {
+  return !audible() || clip.rendered() || backend_->holds(clip);
+}
 
 void AudioDevice::on_deliver() {
-  if (preparer_) (void)preparer_->queue.take_finished();
+  if (!preparer_) return;
+  for (const auto& clip : preparer_->queue.take_finished())
+    std::erase(preparer_->pending, clip.get());
 }
 
 std::string_view AudioDevice::backend_name() const { return backend_->name(); }

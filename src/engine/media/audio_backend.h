@@ -31,6 +31,8 @@ class AudioBackend {
   virtual int play_layer(const std::shared_ptr<const AudioClip>& clip, float volume) = 0;
   // Stops a layer if its channel still plays that clip.
   virtual void stop_layer(int channel, const AudioClip& clip) = 0;
+  // Whether the output keeps the clip converted, so it plays without samples.
+  [[nodiscard]] virtual bool holds(const AudioClip& /*clip*/) const { return false; }
 };
 
 // Plays into silence; `name` tells why ("counting", or "silent" after a failure).

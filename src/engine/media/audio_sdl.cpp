@@ -16,6 +16,9 @@ namespace {
 
 constexpr int layer_channels = 16;
 constexpr int first_voice_channels = 16;
+// Music and other long clips are held only as the mixer's chunk, and only
+// while a voice plays them; short sounds stay converted for the run.
+constexpr std::size_t long_clip_frames = 3 * AudioClip::sample_rate;
 
 // SDL_mixer has one global output: only one device backend may own it.
 bool output_taken = false;
@@ -29,6 +32,11 @@ void put_tag(std::vector<Uint8>& out, const char* tag) {
 void put_u16(std::vector<Uint8>& out, std::uint16_t v) {
   out.push_back(static_cast<Uint8>(v));
   out.push_back(static_cast<Uint8>(v >> 8));
+}
+
+Sint16 pcm16(float s) {
+  const float clamped = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
+  return static_cast<Sint16>(std::lround(clamped * 32767.0f));
 }
 
 // A clip as an in-memory 16-bit mono WAV file, so SDL_mixer converts it to
@@ -50,11 +58,7 @@ std::vector<Uint8> wav_of(const AudioClip& clip) {
   put_u16(out, 16);
   put_tag(out, "data");
   put_u32(out, data_bytes);
-  for (float s : clip.samples()) {
-    const float clamped = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
-    put_u16(out,
-            static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(clamped * 32767.0f))));
-  }
+  for (float s : clip.samples()) put_u16(out, static_cast<std::uint16_t>(pcm16(s)));
   return out;
 }
 
@@ -68,6 +72,7 @@ class SdlMixerAudio final : public AudioBackend {
     voice_channels_ = first_voice_channels;
     Mix_AllocateChannels(voice_channels_ + layer_channels);
     Mix_ReserveChannels(voice_channels_);
+    voice_clips_.resize(static_cast<std::size_t>(voice_channels_), nullptr);
     for (int i = voice_channels_ - 1; i >= 0; --i) free_voices_.push_back(i);
   }
 
@@ -93,6 +98,7 @@ class SdlMixerAudio final : public AudioBackend {
   void release_voice(int voice) override {
     if (voice < 0 || voice >= voice_channels_) return;
     Mix_HaltChannel(voice);
+    forget_voice(voice);
     free_voices_.push_back(voice);
   }
 
@@ -103,10 +109,15 @@ class SdlMixerAudio final : public AudioBackend {
     Mix_HaltChannel(voice);
     Mix_Volume(voice, mixer_volume(volume));
     Mix_PlayChannel(voice, chunk, loop ? -1 : 0);
+    const AudioClip* before = voice_clips_[static_cast<std::size_t>(voice)];
+    voice_clips_[static_cast<std::size_t>(voice)] = clip.get();
+    if (before != clip.get()) drop_if_unused(before);
   }
 
   void stop_voice(int voice) override {
-    if (voice >= 0 && voice < voice_channels_) Mix_HaltChannel(voice);
+    if (voice < 0 || voice >= voice_channels_) return;
+    Mix_HaltChannel(voice);
+    forget_voice(voice);
   }
 
   void set_voice_volume(int voice, float volume) override {
@@ -131,10 +142,16 @@ class SdlMixerAudio final : public AudioBackend {
     }
   }
 
+  [[nodiscard]] bool holds(const AudioClip& clip) const override {
+    auto found = chunks_.find(&clip);
+    return found != chunks_.end() && found->second.chunk != nullptr;
+  }
+
  private:
   struct Entry {
     std::shared_ptr<const AudioClip> clip;  // keeps the key's address unique
     Mix_Chunk* chunk = nullptr;
+    std::vector<Sint16> frames;  // the chunk's sound when made here, not by the mixer
   };
 
   void grow() {
@@ -143,22 +160,71 @@ class SdlMixerAudio final : public AudioBackend {
     Mix_ReserveChannels(voice_channels_ + more);
     for (int i = voice_channels_ + more - 1; i >= voice_channels_; --i) free_voices_.push_back(i);
     voice_channels_ += more;
+    voice_clips_.resize(static_cast<std::size_t>(voice_channels_), nullptr);
+  }
+
+  void forget_voice(int voice) {
+    const AudioClip* before = voice_clips_[static_cast<std::size_t>(voice)];
+    voice_clips_[static_cast<std::size_t>(voice)] = nullptr;
+    drop_if_unused(before);
+  }
+
+  // A long clip no voice plays any more is freed; it is rendered and
+  // converted again if it comes back.
+  void drop_if_unused(const AudioClip* clip) {
+    if (clip == nullptr || clip->frames() < long_clip_frames) return;
+    if (std::find(voice_clips_.begin(), voice_clips_.end(), clip) != voice_clips_.end()) return;
+    auto found = chunks_.find(clip);
+    if (found == chunks_.end()) return;
+    if (Mix_Chunk* chunk = found->second.chunk) {
+      for (int channel = voice_channels_; channel < voice_channels_ + layer_channels; ++channel) {
+        if (Mix_GetChunk(channel) == chunk) Mix_HaltChannel(channel);
+      }
+      Mix_FreeChunk(chunk);
+    }
+    chunks_.erase(found);
   }
 
   Mix_Chunk* chunk_of(const std::shared_ptr<const AudioClip>& clip) {
     if (clip == nullptr || clip->frames() == 0) return nullptr;
     auto found = chunks_.find(clip.get());
     if (found != chunks_.end()) return found->second.chunk;
-    const std::vector<Uint8> wav = wav_of(*clip);
-    SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
-    Mix_Chunk* chunk = rw != nullptr ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    Entry entry{clip, nullptr, {}};
+    if (output_is_ours()) {
+      // Straight into the output's format: no file and no conversion
+      // buffers beside the samples, which matters for a long loop.
+      const std::vector<float>& samples = clip->samples();
+      entry.frames.resize(samples.size() * 2);
+      for (std::size_t i = 0; i < samples.size(); ++i) {
+        entry.frames[2 * i] = entry.frames[2 * i + 1] = pcm16(samples[i]);
+      }
+      entry.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(entry.frames.data()),
+                                      static_cast<Uint32>(entry.frames.size() * sizeof(Sint16)));
+    } else {
+      const std::vector<Uint8> wav = wav_of(*clip);
+      SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
+      entry.chunk = rw != nullptr ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    }
+    Mix_Chunk* chunk = entry.chunk;
     // Cached even when it failed, so a bad clip is converted only once.
-    chunks_.emplace(clip.get(), Entry{clip, chunk});
+    chunks_.emplace(clip.get(), std::move(entry));
+    // The chunk is the one copy a long clip needs while it plays.
+    if (chunk != nullptr && clip->frames() >= long_clip_frames) (void)clip->release_samples();
     return chunk;
+  }
+
+  // The output opened as asked: 16-bit stereo at the clips' rate.
+  static bool output_is_ours() {
+    int rate = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    return Mix_QuerySpec(&rate, &format, &channels) != 0 && rate == AudioClip::sample_rate &&
+           format == AUDIO_S16SYS && channels == 2;
   }
 
   int voice_channels_ = 0;
   std::vector<int> free_voices_;
+  std::vector<const AudioClip*> voice_clips_;  // what each voice plays, by channel
   std::unordered_map<const AudioClip*, Entry> chunks_;
 };
 

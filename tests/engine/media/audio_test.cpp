@@ -182,6 +182,59 @@ TEST(AudioDeviceOutput, APreparedClipIsRenderedOnceOffTheFrameOnlyWhereItIsHeard
   EXPECT_FALSE(source->is_playing());
 }
 
+TEST(AudioDeviceOutput, ALongClipIsHeldOnceWhilePlayingAndNotAtAllAfter) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  engine::World world(quiet_settings(false));
+  auto& device = world.service<AudioDevice>();
+  if (!device.audible()) GTEST_SKIP() << "no sound output here";
+  int renders = 0;
+  const std::size_t frames = 4 * AudioClip::sample_rate;
+  const auto music = std::make_shared<const AudioClip>("music", frames, [&renders, frames] {
+    ++renders;
+    std::vector<float> pcm(frames);
+    for (std::size_t i = 0; i < frames; ++i) pcm[i] = static_cast<float>(i % 100) / 200.0f;
+    return pcm;
+  });
+  const auto wait_until_ready = [&] {
+    for (int frame = 0; frame < 100000 && !device.ready(*music); ++frame) {
+      device.prepare(music);  // asked every frame, rendered once
+      world.step();
+    }
+    ASSERT_TRUE(device.ready(*music));
+  };
+  wait_until_ready();
+  const std::vector<float> first = music->samples();
+
+  auto* source = world.create_object("music").add_component<AudioSource>();
+  source->play_on_awake = false;
+  source->loop = true;
+  source->clip = music;
+  source->play();
+  EXPECT_FALSE(music->rendered()) << "the output's copy is the only one";
+  EXPECT_TRUE(device.ready(*music));
+  source->play();
+  world.run_frames(3);
+  EXPECT_TRUE(source->is_playing());
+  EXPECT_EQ(renders, 1);
+
+  // Given samples cannot be made again, so they stay.
+  const auto given = clip_of("given", 4.0f);
+  source->clip = given;
+  source->play();
+  EXPECT_TRUE(given->rendered());
+  EXPECT_FALSE(device.ready(*music)) << "nothing plays it, so nothing holds it";
+  EXPECT_EQ(music.use_count(), 1);
+
+  source->clip = music;
+  wait_until_ready();
+  EXPECT_EQ(renders, 2);
+  EXPECT_EQ(music->samples(), first);
+  source->play();
+  source->stop();
+  EXPECT_FALSE(device.ready(*music));
+  EXPECT_FALSE(music->rendered());
+}
+
 TEST(AudioDeviceOutput, ReopensAfterTheOwnerShutsDown) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   std::string first;
