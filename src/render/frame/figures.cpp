@@ -37,11 +37,23 @@ glm::mat4 rotate_z(const glm::mat4& m, float degrees) {
   return glm::rotate(m, glm::radians(degrees), glm::vec3(0, 0, 1));
 }
 
+// A round part narrower than this many points on the picture is drawn with
+// its coarse mesh: six sides instead of eight move its outline by under a
+// pixel.
+constexpr float coarse_pixels = 24.0f;
+
 // Puts parts into the frame relative to a joint, sizes in the figure's heights.
 class Parts {
  public:
   Parts(Frame& frame, float height, const FigureLook& look)
-      : frame_(frame), h_(height), look_(look) {}
+      : frame_(frame), h_(height), look_(look) {
+    // Pixels a unit at depth w spans on the picture is this over w (the
+    // projection's vertical row keeps its length through the view's turn).
+    if (frame.has_camera) {
+      const glm::mat4& vp = frame.view_projection;
+      pixels_ = 0.5f * frame.screen.y * glm::length(glm::vec3(vp[0][1], vp[1][1], vp[2][1]));
+    }
+  }
 
   void add(MeshKind kind, const glm::mat4& joint, glm::vec3 centre, glm::vec3 size,
            glm::vec4 color) {
@@ -52,6 +64,7 @@ class Parts {
     // Parts under a tenth of the figure's height every way cast no shadow.
     auto& lists =
         glm::max(size.x, glm::max(size.y, size.z)) < 0.1f ? frame_.details : frame_.solids;
+    if (small_on_screen(m)) kind = coarse_kind(kind);
     lists[static_cast<std::size_t>(kind)].push_back({m, linear_color(glm::vec4(c, 1.0f))});
   }
   [[nodiscard]] glm::mat4 at(const glm::mat4& joint, glm::vec3 p) const {
@@ -59,9 +72,21 @@ class Parts {
   }
 
  private:
+  // Whether a part's round cross-section (its x and z axes) spans fewer
+  // pixels than the coarse meshes show the same. A frame without a camera
+  // yet (a portrait, fitted afterwards) keeps every part fine.
+  [[nodiscard]] bool small_on_screen(const glm::mat4& m) const {
+    if (pixels_ <= 0.0f) return false;
+    const float w = (frame_.view_projection * m[3]).w;
+    if (w <= 1e-4f) return false;
+    const float across = glm::max(glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[2])));
+    return across * pixels_ < coarse_pixels * w;
+  }
+
   Frame& frame_;
   float h_;
   const FigureLook& look_;
+  float pixels_ = 0.0f;
 };
 
 struct Gear {

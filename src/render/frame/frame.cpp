@@ -9,10 +9,14 @@ namespace render {
 
 namespace {
 
-constexpr int ring_sides = 8;
+// Sides round a round kind: a coarse one's six look the same as eight
+// where the part is a few pixels across (its outline moves by under half
+// a pixel).
+constexpr int fine_sides = 8;
+constexpr int coarse_sides = 6;
 
-glm::vec3 ring_point(int i, float y, float radius) {
-  const float a = static_cast<float>(i) / ring_sides * two_pi;
+glm::vec3 ring_point(int i, int sides, float y, float radius) {
+  const float a = static_cast<float>(i) / static_cast<float>(sides) * two_pi;
   return {std::cos(a) * radius, y, std::sin(a) * radius};
 }
 
@@ -57,16 +61,16 @@ class MeshMaker {
 };
 
 // A round body of revolution from (radius, height) points, bottom to top.
-void lathe(MeshMaker& m, const std::vector<glm::vec2>& profile,
+void lathe(MeshMaker& m, int sides, const std::vector<glm::vec2>& profile,
            const std::vector<glm::vec2>& normals) {
   for (std::size_t k = 0; k + 1 < profile.size(); ++k) {
-    for (int i = 0; i < ring_sides; ++i) {
-      const glm::vec3 a = ring_point(i, profile[k].y, profile[k].x);
-      const glm::vec3 b = ring_point(i + 1, profile[k].y, profile[k].x);
-      const glm::vec3 c = ring_point(i + 1, profile[k + 1].y, profile[k + 1].x);
-      const glm::vec3 d = ring_point(i, profile[k + 1].y, profile[k + 1].x);
+    for (int i = 0; i < sides; ++i) {
+      const glm::vec3 a = ring_point(i, sides, profile[k].y, profile[k].x);
+      const glm::vec3 b = ring_point(i + 1, sides, profile[k].y, profile[k].x);
+      const glm::vec3 c = ring_point(i + 1, sides, profile[k + 1].y, profile[k + 1].x);
+      const glm::vec3 d = ring_point(i, sides, profile[k + 1].y, profile[k + 1].x);
       auto normal = [&](int step, std::size_t at) {
-        const glm::vec3 dir = ring_point(step, 0.0f, 1.0f);
+        const glm::vec3 dir = ring_point(step, sides, 0.0f, 1.0f);
         return glm::vec3(dir.x * normals[at].x, normals[at].y, dir.z * normals[at].x);
       };
       m.smooth({a, d, c, b},
@@ -75,10 +79,10 @@ void lathe(MeshMaker& m, const std::vector<glm::vec2>& profile,
   }
 }
 
-void disc(MeshMaker& m, float y, bool up) {
-  for (int i = 0; i < ring_sides; ++i) {
-    const glm::vec3 a = ring_point(i, y, 0.5f);
-    const glm::vec3 b = ring_point(i + 1, y, 0.5f);
+void disc(MeshMaker& m, int sides, float y, bool up) {
+  for (int i = 0; i < sides; ++i) {
+    const glm::vec3 a = ring_point(i, sides, y, 0.5f);
+    const glm::vec3 b = ring_point(i + 1, sides, y, 0.5f);
     if (up) {
       m.face({{0, y, 0}, b, a});
     } else {
@@ -109,9 +113,26 @@ MeshKind mesh_kind(engine::Shape shape) {
   return MeshKind::Box;
 }
 
+MeshKind coarse_kind(MeshKind kind) {
+  switch (kind) {
+    case MeshKind::Cylinder:
+      return MeshKind::CoarseCylinder;
+    case MeshKind::Capsule:
+      return MeshKind::CoarseCapsule;
+    case MeshKind::Sphere:
+      return MeshKind::CoarseSphere;
+    case MeshKind::Cone:
+      return MeshKind::CoarseCone;
+    default:
+      return kind;
+  }
+}
+
 std::vector<MeshVertex> build_mesh(MeshKind kind) {
   MeshMaker m;
   const float h = 0.5f;
+  const bool coarse = kind >= MeshKind::CoarseCylinder;
+  const int sides = coarse ? coarse_sides : fine_sides;
   switch (kind) {
     case MeshKind::Plane:
       m.face({{-h, 0, -h}, {-h, 0, h}, {h, 0, h}, {h, 0, -h}});
@@ -125,23 +146,28 @@ std::vector<MeshVertex> build_mesh(MeshKind kind) {
       m.face({{h, -h, -h}, {h, h, -h}, {h, h, h}, {h, -h, h}});
       break;
     case MeshKind::Cylinder:
-      lathe(m, {{0.5f, -h}, {0.5f, h}}, {{1, 0}, {1, 0}});
-      disc(m, h, true);
-      disc(m, -h, false);
+    case MeshKind::CoarseCylinder:
+      lathe(m, sides, {{0.5f, -h}, {0.5f, h}}, {{1, 0}, {1, 0}});
+      disc(m, sides, h, true);
+      disc(m, sides, -h, false);
       break;
-    case MeshKind::Cone: {
+    case MeshKind::Cone:
+    case MeshKind::CoarseCone: {
       const glm::vec2 slope = glm::normalize(glm::vec2(1.0f, 0.5f));
-      lathe(m, {{0.5f, -h}, {0.0f, h}}, {slope, slope});
-      disc(m, -h, false);
+      lathe(m, sides, {{0.5f, -h}, {0.0f, h}}, {slope, slope});
+      disc(m, sides, -h, false);
       break;
     }
     case MeshKind::Sphere:
-    case MeshKind::Capsule: {
+    case MeshKind::Capsule:
+    case MeshKind::CoarseSphere:
+    case MeshKind::CoarseCapsule: {
       // A capsule's round ends take a quarter of its height each; limbs are
       // small on screen, so their ends have fewer rings than a head.
-      const float band = kind == MeshKind::Capsule ? 0.25f : 0.0f;
+      const bool capsule = kind == MeshKind::Capsule || kind == MeshKind::CoarseCapsule;
+      const float band = capsule ? 0.25f : 0.0f;
       const float cap = 0.5f - band;
-      const int stacks = kind == MeshKind::Capsule ? 2 : 3;
+      const int stacks = (capsule ? 2 : 3) - (coarse ? 1 : 0);
       std::vector<glm::vec2> profile;
       std::vector<glm::vec2> normals;
       for (int s = 0; s <= stacks; ++s) {
@@ -154,7 +180,7 @@ std::vector<MeshVertex> build_mesh(MeshKind kind) {
         profile.emplace_back(0.5f * std::cos(a), band + cap * std::sin(a));
         normals.emplace_back(std::cos(a), std::sin(a));
       }
-      lathe(m, profile, normals);
+      lathe(m, sides, profile, normals);
       break;
     }
     case MeshKind::Diamond: {
@@ -199,6 +225,39 @@ std::vector<GroundRun> ground_runs(const std::vector<WorldVertex>& ground) {
     runs.back().count += 3;
   }
   return runs;
+}
+
+namespace {
+
+std::size_t mesh_triangles(MeshKind kind) {
+  static const std::array<std::size_t, mesh_kind_count> counts = [] {
+    std::array<std::size_t, mesh_kind_count> n{};
+    for (std::size_t k = 0; k < mesh_kind_count; ++k) {
+      n[k] = build_mesh(static_cast<MeshKind>(k)).size() / 3;
+    }
+    return n;
+  }();
+  return counts[static_cast<std::size_t>(kind)];
+}
+
+}  // namespace
+
+std::size_t Frame::shadow_triangles() const {
+  std::size_t n = 0;
+  for (std::size_t k = 0; k < mesh_kind_count; ++k) {
+    n += solids[k].size() * mesh_triangles(coarse_kind(static_cast<MeshKind>(k)));
+  }
+  return n;
+}
+
+std::size_t Frame::picture_triangles() const {
+  std::size_t n = 0;
+  for (const auto* lists : {&solids, &details, &see_through}) {
+    for (std::size_t k = 0; k < mesh_kind_count; ++k) {
+      n += (*lists)[k].size() * mesh_triangles(static_cast<MeshKind>(k));
+    }
+  }
+  return n;
 }
 
 int Frame::draw_calls() const {

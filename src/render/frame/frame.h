@@ -13,10 +13,27 @@
 namespace render {
 
 // The solids the GPU keeps one copy of, each in its own unit space
-// (-0.5..0.5 on every axis) and drawn as instances.
-enum class MeshKind : std::uint8_t { Box, Cylinder, Capsule, Sphere, Cone, Plane, Diamond, Count };
+// (-0.5..0.5 on every axis) and drawn as instances. The coarse ones are the
+// round kinds with fewer sides and rings, for parts a few pixels across,
+// where the picture shows no difference, and for the world's soft shadows.
+enum class MeshKind : std::uint8_t {
+  Box,
+  Cylinder,
+  Capsule,
+  Sphere,
+  Cone,
+  Plane,
+  Diamond,
+  CoarseCylinder,
+  CoarseCapsule,
+  CoarseSphere,
+  CoarseCone,
+  Count
+};
 inline constexpr std::size_t mesh_kind_count = static_cast<std::size_t>(MeshKind::Count);
 MeshKind mesh_kind(engine::Shape shape);
+// The coarse kind drawn for a kind; a kind without one (a box) is its own.
+MeshKind coarse_kind(MeshKind kind);
 
 struct MeshVertex {
   glm::vec3 position;
@@ -94,6 +111,10 @@ struct Frame {
   void clear();
   // How many draws the renderer makes of this frame, shadow pass included.
   [[nodiscard]] int draw_calls() const;
+  // How many triangles those draws send: the shadow pass's (the world's
+  // shadows are cast by the coarse meshes) and the picture's.
+  [[nodiscard]] std::size_t shadow_triangles() const;
+  [[nodiscard]] std::size_t picture_triangles() const;
 };
 
 }  // namespace render

@@ -58,6 +58,19 @@ IndexedMesh indexed(const std::vector<MeshVertex>& triangles) {
   return mesh;
 }
 
+// The same with each corner shared by its position alone.
+IndexedMesh indexed_by_position(const std::vector<MeshVertex>& triangles) {
+  IndexedMesh mesh;
+  std::map<std::array<float, 3>, std::uint16_t> seen;
+  for (const MeshVertex& v : triangles) {
+    const std::array<float, 3> key{v.position.x, v.position.y, v.position.z};
+    auto [it, fresh] = seen.try_emplace(key, static_cast<std::uint16_t>(mesh.vertices.size()));
+    if (fresh) mesh.vertices.push_back(v);
+    mesh.indices.push_back(it->second);
+  }
+  return mesh;
+}
+
 // The bound texture is read smoothly between texels and never repeats.
 void smooth_and_clamped() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -169,7 +182,30 @@ void GpuRenderer::build_meshes() {
                 offsetof(Instance, model) + c * sizeof(glm::vec4), false, true);
     }
     attribute(slot_instance_color, 4, sizeof(Instance), offsetof(Instance, color), false, true);
+
+    const IndexedMesh outline =
+        indexed_by_position(build_mesh(coarse_kind(static_cast<MeshKind>(k))));
+    m.shadow_index_count = static_cast<GLsizei>(outline.indices.size());
+    m.shadow = gl::make_vertex_array();
+    m.shadow_vertices = gl::make_buffer();
+    m.shadow_indices = gl::make_buffer();
+    glBindVertexArray(m.shadow.id());
+    glBindBuffer(GL_ARRAY_BUFFER, m.shadow_vertices.id());
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(outline.vertices.size() * sizeof(MeshVertex)),
+                 outline.vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.shadow_indices.id());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(outline.indices.size() * sizeof(std::uint16_t)),
+                 outline.indices.data(), GL_STATIC_DRAW);
+    attribute(slot_position, 3, sizeof(MeshVertex), offsetof(MeshVertex, position));
+    glBindBuffer(GL_ARRAY_BUFFER, m.instances.id());
+    for (GLuint c = 0; c < 4; ++c) {
+      attribute(slot_model + c, 4, sizeof(Instance),
+                offsetof(Instance, model) + c * sizeof(glm::vec4), false, true);
+    }
   }
+  glBindVertexArray(0);
 }
 
 // The vertices written anew each frame: the world's ground and particles,
@@ -323,7 +359,7 @@ void GpuRenderer::upload_instances(MeshKind kind, const std::vector<Instance>& l
                list.data(), GL_STREAM_DRAW);
 }
 
-void GpuRenderer::shadow_pass(const Frame& frame) {
+void GpuRenderer::shadow_pass(const Frame& frame, Casters casters) {
   // Instances go up once a frame and serve both world passes.
   for (std::size_t k = 0; k < mesh_kind_count; ++k) {
     const auto& list = frame.solids[k];
@@ -345,7 +381,17 @@ void GpuRenderer::shadow_pass(const Frame& frame) {
   glUniformMatrix4fv(uniform(shadow_, "u_light"), 1, GL_FALSE,
                      glm::value_ptr(frame.light_view_projection));
   for (std::size_t k = 0; k < mesh_kind_count; ++k) {
-    draw_instances(static_cast<MeshKind>(k), frame.solids[k]);
+    const auto& list = frame.solids[k];
+    if (list.empty()) continue;
+    if (casters == Casters::Fine) {
+      draw_instances(static_cast<MeshKind>(k), list);
+      continue;
+    }
+    const MeshBuffers& m = meshes_[k];
+    glBindVertexArray(m.shadow.id());
+    glDrawElementsInstanced(GL_TRIANGLES, m.shadow_index_count, GL_UNSIGNED_SHORT, nullptr,
+                            static_cast<GLsizei>(list.size()));
+    ++draw_calls_;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   gl::check("shadow");
@@ -482,7 +528,7 @@ gl::Texture GpuRenderer::draw_portrait(const Portrait& portrait) {
     return {};
   }
   const Frame scene = portrait_frame(portrait);
-  shadow_pass(scene);
+  shadow_pass(scene, Casters::Fine);
   glBindFramebuffer(GL_FRAMEBUFFER, portrait_target_.id());
   glViewport(0, 0, size.x, size.y);
   glDisable(GL_SCISSOR_TEST);
@@ -621,7 +667,7 @@ void GpuRenderer::draw_into(GLuint destination, const Frame& frame, GlyphAtlas& 
   size_targets(drawable_width, drawable_height);
   // The atlas first: the sky's plain colour comes from its white corner.
   upload_atlas(atlas);
-  if (frame.has_camera) shadow_pass(frame);
+  if (frame.has_camera) shadow_pass(frame, Casters::Coarse);
 
   glBindFramebuffer(GL_FRAMEBUFFER, samples_ > 0 ? msaa_target_.id() : destination);
   glViewport(0, 0, drawable_width, drawable_height);

@@ -61,6 +61,12 @@ class GpuRenderer {
     gl::Buffer indices;
     gl::Buffer instances;
     GLsizei index_count = 0;
+    // The sun's view of the same instances: the kind's coarse mesh, its
+    // corners shared by position alone (the shadow reads no normal).
+    gl::VertexArray shadow;
+    gl::Buffer shadow_vertices;
+    gl::Buffer shadow_indices;
+    GLsizei shadow_index_count = 0;
   };
 
   GpuRenderer() = default;
@@ -76,7 +82,11 @@ class GpuRenderer {
                  glm::ivec2 drawable);
   bool read(GLuint source, Viewport viewport, std::vector<std::uint8_t>& rgba) const;
   void size_targets(int width, int height);
-  void shadow_pass(const Frame& frame);
+  // The world's soft shadows show no difference between a part's coarse
+  // and fine meshes; a portrait's sun, fitted close round one figure, would
+  // show the coarse casters' corners as specks on the fine surfaces.
+  enum class Casters { Coarse, Fine };
+  void shadow_pass(const Frame& frame, Casters casters);
   // `sky` fills what the world leaves uncovered; a portrait keeps it clear.
   enum class Sky { Drawn, Clear };
   void world_pass(const Frame& frame, Sky sky = Sky::Drawn);
