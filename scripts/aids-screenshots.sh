@@ -6,18 +6,11 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
-bash scripts/install-deps.sh
-cmake --preset release >/dev/null
-cmake --build --preset release --target cadre-clash -- -j4 >/dev/null
+source scripts/screenshot-window.sh
+shots_build cadre-clash
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
 mkdir -p docs/screenshots
-env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy \
-  xvfb-run -a -s "-screen 0 600x1000x24" \
-  build/release/cadre-clash --data-dir "$data/aids" --scene levels \
-  --set guide=1 --set dev_keys=1 --fixed-step 0.0166667 \
-  --script tests/app/player_aids.txt --screenshot-dir docs/screenshots >"$data/log.txt" 2>&1 || {
-  tail -5 "$data/log.txt" >&2
-  exit 1
-}
+shots_window "$data/log.txt" -- --data-dir "$data/aids" --scene levels --set guide=1 \
+  --set dev_keys=1 --script tests/app/player_aids.txt --screenshot-dir docs/screenshots
 ls -l docs/screenshots/{guide,merge_preview,strength,cards,battle_x2}.png

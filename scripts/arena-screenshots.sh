@@ -5,9 +5,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
-bash scripts/install-deps.sh
-cmake --preset release >/dev/null
-cmake --build --preset release --target cadre-clash cadre-prepare-battle -- -j"$(nproc)" >/dev/null
+source scripts/screenshot-window.sh
+shots_build cadre-clash cadre-prepare-battle
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p docs/screenshots
@@ -16,13 +15,8 @@ for pair in 0:meadow 5:desert 10:snow 15:courtyard; do
   level="${pair%%:*}"
   theme="${pair#*:}"
   build/release/tools/cadre-prepare-battle --data-dir "$work/$theme" --level "$level" >/dev/null
-  env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 600x1000x24" \
-    build/release/cadre-clash --data-dir "$work/$theme" --scene levels --fixed-step 0.0166667 \
-    --set window.width=540 --set window.height=960 --script "$work/fight.txt" \
-    --screenshot-dir "$work/shots-$theme" >"$work/log.txt" 2>&1 || {
-    tail -5 "$work/log.txt" >&2
-    exit 1
-  }
+  shots_window "$work/log.txt" -- --data-dir "$work/$theme" --scene levels \
+    --script "$work/fight.txt" --screenshot-dir "$work/shots-$theme"
   cp "$work/shots-$theme/arena.png" "docs/screenshots/arena-$theme.png"
 done
 ls -l docs/screenshots/arena-*.png

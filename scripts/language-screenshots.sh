@@ -6,9 +6,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
-bash scripts/install-deps.sh
-cmake --preset release >/dev/null
-cmake --build --preset release --target cadre-clash -- -j4 >/dev/null
+source scripts/screenshot-window.sh
+shots_build cadre-clash
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
 mkdir -p docs/screenshots
@@ -18,14 +17,9 @@ play() {
   shift 2
   printf 'wait 20\nscreenshot language-%s-board\nclick btn_setting\nwait 10\nscreenshot language-%s-settings\n' \
     "$language" "$language" >"$data/$language.txt"
-  env -u SDL_VIDEODRIVER -u LC_ALL -u LC_MESSAGES SDL_AUDIODRIVER=dummy LANG="$locale" \
-    xvfb-run -a -s "-screen 0 600x1000x24" \
-    build/release/cadre-clash --data-dir "$data/$language" --scene levels \
-    --set guide=1 --fixed-step 0.0166667 --set window.width=540 --set window.height=960 "$@" \
-    --script "$data/$language.txt" --screenshot-dir docs/screenshots >"$data/log.txt" 2>&1 || {
-    tail -5 "$data/log.txt" >&2
-    exit 1
-  }
+  shots_window "$data/log.txt" -u LC_ALL -u LC_MESSAGES LANG="$locale" -- \
+    --data-dir "$data/$language" --scene levels --set guide=1 "$@" \
+    --script "$data/$language.txt" --screenshot-dir docs/screenshots
 }
 play de de_DE.UTF-8
 play es C --set language=es

@@ -8,10 +8,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
-bash scripts/install-deps.sh
-cmake --preset release >/dev/null
-cmake --build --preset release --target cadre-clash cadre-remote-server cadre-prepare-battle \
-  -- -j"$(nproc)" >/dev/null
+source scripts/screenshot-window.sh
+shots_build cadre-clash cadre-remote-server cadre-prepare-battle
 source scripts/content-server.sh
 start_content_server build/release/tools/cadre-remote-server
 data="$(mktemp -d)"
@@ -21,14 +19,8 @@ mkdir -p docs/screenshots
 play() {
   local dir="$1" script="$2"
   shift 2
-  env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy \
-    xvfb-run -a -s "-screen 0 600x1000x24" \
-    build/release/cadre-clash --data-dir "$dir" --set remote.base_url="$content_server_url" \
-    --fixed-step 0.0166667 --set window.width=540 --set window.height=960 "$@" \
-    --script "$script" --screenshot-dir docs/screenshots >"$data/log.txt" 2>&1 || {
-    tail -5 "$data/log.txt" >&2
-    exit 1
-  }
+  shots_window "$data/log.txt" -- --data-dir "$dir" --set remote.base_url="$content_server_url" \
+    "$@" --script "$script" --screenshot-dir docs/screenshots
 }
 # The splash while it loads, then the level scene it opens.
 {
