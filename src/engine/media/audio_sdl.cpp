@@ -19,6 +19,10 @@ constexpr int first_voice_channels = 16;
 // Music and other long clips are held only as the mixer's chunk, and only
 // while a voice plays them; short sounds stay converted for the run.
 constexpr std::size_t long_clip_frames = 3 * AudioClip::sample_rate;
+// Every sound of the game is mono, so the mixer mixes one channel and the
+// system spreads it over the speakers: the chunks take half the memory of
+// the same sound written twice.
+constexpr int output_channels = 1;
 
 // SDL_mixer has one global output: only one device backend may own it.
 bool output_taken = false;
@@ -194,10 +198,8 @@ class SdlMixerAudio final : public AudioBackend {
       // Straight into the output's format: no file and no conversion
       // buffers beside the samples, which matters for a long loop.
       const std::vector<float>& samples = clip->samples();
-      entry.frames.resize(samples.size() * 2);
-      for (std::size_t i = 0; i < samples.size(); ++i) {
-        entry.frames[2 * i] = entry.frames[2 * i + 1] = pcm16(samples[i]);
-      }
+      entry.frames.resize(samples.size());
+      std::transform(samples.begin(), samples.end(), entry.frames.begin(), pcm16);
       entry.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(entry.frames.data()),
                                       static_cast<Uint32>(entry.frames.size() * sizeof(Sint16)));
     } else {
@@ -208,18 +210,19 @@ class SdlMixerAudio final : public AudioBackend {
     Mix_Chunk* chunk = entry.chunk;
     // Cached even when it failed, so a bad clip is converted only once.
     chunks_.emplace(clip.get(), std::move(entry));
-    // The chunk is the one copy a long clip needs while it plays.
-    if (chunk != nullptr && clip->frames() >= long_clip_frames) (void)clip->release_samples();
+    // The chunk is the one copy a clip needs: one that is rendered again
+    // (a long one that comes back) is made from its sound, not kept.
+    if (chunk != nullptr) (void)clip->release_samples();
     return chunk;
   }
 
-  // The output opened as asked: 16-bit stereo at the clips' rate.
+  // The output opened as asked: 16-bit mono at the clips' rate.
   static bool output_is_ours() {
     int rate = 0;
     Uint16 format = 0;
     int channels = 0;
     return Mix_QuerySpec(&rate, &format, &channels) != 0 && rate == AudioClip::sample_rate &&
-           format == AUDIO_S16SYS && channels == 2;
+           format == AUDIO_S16SYS && channels == output_channels;
   }
 
   int voice_channels_ = 0;
@@ -239,7 +242,10 @@ std::shared_ptr<AudioBackend> open_device_audio(std::string& error) {
     error = SDL_GetError();
     return nullptr;
   }
-  if (Mix_OpenAudio(AudioClip::sample_rate, AUDIO_S16SYS, 2, 1024) != 0) {
+  // The system converts to the card's channels; the rate may change to the
+  // card's, and the mixer then converts each sound once.
+  if (Mix_OpenAudioDevice(AudioClip::sample_rate, AUDIO_S16SYS, output_channels, 1024, nullptr,
+                          SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) != 0) {
     error = Mix_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;

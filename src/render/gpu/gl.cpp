@@ -2,6 +2,10 @@
 
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "platform/log.h"
 
 namespace render::gl {
@@ -87,6 +91,15 @@ Program make_program(const std::string& name, const char* vertex_source,
     return {};
   }
   return program;
+}
+
+void release_compiler() {
+  glReleaseShaderCompiler();
+#if defined(__GLIBC__)
+  // The compiler's state lies among the heap's other blocks, below its top:
+  // only a trim gives those pages back.
+  malloc_trim(0);
+#endif
 }
 
 bool check([[maybe_unused]] const char* pass) {

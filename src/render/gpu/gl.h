@@ -63,6 +63,12 @@ Renderbuffer make_renderbuffer();
 Program make_program(const std::string& name, const char* vertex_source,
                      const char* fragment_source);
 
+// Lets the driver free its shader compiler's own state (a software
+// driver's built-in functions are megabytes) once the programs a scene needs
+// are linked, and hands the freed pages back to the system; a later compile
+// builds that state again.
+void release_compiler();
+
 // Debug builds: logs every pending GL error, naming the pass that raised it.
 // Returns whether there was none. Release builds skip the check.
 bool check(const char* pass);

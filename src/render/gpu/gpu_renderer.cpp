@@ -138,6 +138,7 @@ bool GpuRenderer::build_materials(std::string& error) {
     error = "the shaders do not build on this driver (see the log)";
     return false;
   }
+  gl::release_compiler();
   return true;
 }
 
@@ -145,6 +146,7 @@ const gl::Program& GpuRenderer::lit_program(std::uint8_t pattern, const Frame& f
   gl::Program& program = lit_[pattern];
   if (program || pattern_failed_[pattern]) return program ? program : lit_[0];
   program = gl::make_program(pattern_names[pattern], world_vertex, world_fragment(pattern).c_str());
+  gl::release_compiler();
   if (!program) {
     pattern_failed_[pattern] = true;
     engine::log(std::string("render: the ") + pattern_names[pattern] +
