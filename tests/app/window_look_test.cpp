@@ -15,7 +15,9 @@
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "render/frame/frame_builder.h"
+#include "render/gpu/gl.h"
 #include "render/gpu/gpu_renderer.h"
+#include "render/gpu/materials.h"
 #include "render/gpu/screenshot.h"
 #include "support/process.h"
 #include "support/test_world.h"
@@ -189,6 +191,19 @@ TEST(WindowLook, InnerDrawsTheSceneWithTheGpu) {
   }
   EXPECT_GT(ink, 300) << "letters";
   EXPECT_GT(paper, 3000) << "the panel round them";
+
+  // The renderer let the driver's compiler go once its programs were
+  // linked: a program asked for later (an arena's ground) still builds, and
+  // so does one after the compiler was let go again.
+  for (int round = 0; round < 2; ++round) {
+    const render::gl::Program later = render::gl::make_program(
+        "later", render::flat_material.vertex, render::flat_material.fragment);
+    EXPECT_TRUE(later) << "round " << round;
+    render::gl::release_compiler();
+  }
+  std::vector<std::uint8_t> again;
+  ASSERT_TRUE(gpu->draw_picture(frame, builder.text(), {540, 960}, again));
+  EXPECT_TRUE(again == picture.rgba) << "the same picture after";
 }
 
 }  // namespace

@@ -178,6 +178,10 @@ TEST(AudioDeviceOutput, APreparedClipIsRenderedOnceOffTheFrameOnlyWhereItIsHeard
   world.run_frames(3);
   EXPECT_TRUE(source->is_playing());
   EXPECT_EQ(renders, 1) << "rendered once, by whichever asked first";
+  EXPECT_FALSE(clip->rendered()) << "a short sound too is kept only as the output's copy";
+  EXPECT_TRUE(device.ready(*clip));
+  source->play();
+  EXPECT_EQ(renders, 1) << "played again from that copy";
   source->stop();
   EXPECT_FALSE(source->is_playing());
 }
