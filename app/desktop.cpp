@@ -22,6 +22,9 @@
 #include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "app/runner.h"
 #include "app/script.h"
@@ -157,6 +160,18 @@ double private_memory_mb() {
   }
   return 0.0;
 }
+
+// Hands the heap's free pages back to the system. The driver draws each
+// frame from blocks it takes and frees, and the game's scenes come and go:
+// the heap keeps those pages for itself otherwise, below its top.
+void give_back_free_pages() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+// Once a second of frames.
+constexpr std::uint64_t frames_between_trims = 60;
 
 // Rumbles every open game controller; the window also nudges its picture.
 class Rumble {
@@ -609,6 +624,8 @@ class WindowRun {
     glFlush();
     const auto t3 = std::chrono::steady_clock::now();
     SDL_GL_SwapWindow(gl_.window);
+    // Counted in the present, the frame's last part.
+    if (world_.frame_count() % frames_between_trims == 0) give_back_free_pages();
     const auto t4 = std::chrono::steady_clock::now();
     using ms = std::chrono::duration<double, std::milli>;
     stats_.add({ms(t1 - t0).count(), ms(t2 - t1).count(), ms(t3 - t2).count(), ms(t4 - t3).count(),

@@ -23,9 +23,11 @@ class AudioBackend;
 // (see synth.h) the first time they are needed: a headless run that only
 // counts what plays never renders a sound, and a window renders each one
 // when it first plays, or ahead of that on a worker (AudioDevice::prepare).
-// Rendering happens once, whichever thread asks first; the other waits. A
-// sound output that keeps a copy of its own may let the samples go again
-// (release_samples); they are rendered afresh if anything asks for them.
+// Rendering happens once, whichever thread asks first; the other waits. The
+// sound card plays the 16-bit form (pcm16), which a rendered clip keeps
+// instead of its float samples. A sound output that is done with a clip may
+// let both go again (release_samples); they are rendered afresh if anything
+// asks for them.
 class AudioClip {
  public:
   static constexpr int sample_rate = 44100;
@@ -57,17 +59,30 @@ class AudioClip {
     }
     return samples_;
   }
-  // Frees the samples of a clip that can render them again; false (and
-  // nothing freed) for one made from given samples or not yet rendered.
+  // The samples as 16-bit PCM, made once; a clip that can render its float
+  // samples again lets them go then, so a sound waiting for its turn takes
+  // half the memory. The reference holds until release_samples().
+  [[nodiscard]] const std::vector<std::int16_t>& pcm16() const;
+  // Frees the samples, float and 16-bit, of a clip that can render them
+  // again; false (and nothing freed) for one made from given samples or not
+  // yet rendered.
   bool release_samples() const {
     const std::lock_guard lock(render_mutex_);
-    if (!render_ || !rendered_.load(std::memory_order_relaxed)) return false;
+    if (!render_ || (!rendered_.load(std::memory_order_relaxed) &&
+                     !converted_.load(std::memory_order_relaxed))) {
+      return false;
+    }
     rendered_.store(false, std::memory_order_release);
+    converted_.store(false, std::memory_order_release);
     std::vector<float>().swap(samples_);
+    std::vector<std::int16_t>().swap(pcm16_);
     return true;
   }
   [[nodiscard]] std::size_t frames() const { return frames_; }
+  // Whether the float samples are at hand.
   [[nodiscard]] bool rendered() const { return rendered_.load(std::memory_order_acquire); }
+  // Whether the 16-bit samples are at hand.
+  [[nodiscard]] bool converted() const { return converted_.load(std::memory_order_acquire); }
   [[nodiscard]] float duration() const {
     return static_cast<float>(frames_) / static_cast<float>(sample_rate);
   }
@@ -75,9 +90,11 @@ class AudioClip {
  private:
   std::size_t frames_ = 0;
   mutable std::vector<float> samples_;
+  mutable std::vector<std::int16_t> pcm16_;
   Renderer render_;
   mutable std::mutex render_mutex_;
   mutable std::atomic<bool> rendered_ = true;
+  mutable std::atomic<bool> converted_ = false;
 };
 
 // One sound that was started, for tests and tools.
@@ -110,7 +127,7 @@ class AudioDevice : public Service {
   // playing it does not hold up a frame. Nothing is rendered where nothing
   // is heard, and a clip already on its way is not handed over again.
   void prepare(const std::shared_ptr<const AudioClip>& clip);
-  // Whether the clip can play at once: rendered, held converted by the
+  // Whether the clip can play at once: rendered or converted, held by the
   // output, or never to be rendered here.
   [[nodiscard]] bool ready(const AudioClip& clip) const;
   // "counting", "device" or "silent" (the device failed to open).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -39,7 +40,36 @@ bool still_running(const std::shared_ptr<const AudioClip>& clip, double started,
   return clip != nullptr && now - started < static_cast<double>(clip->duration());
 }
 
+std::int16_t to_pcm16(float s) {
+  const float clamped = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
+  return static_cast<std::int16_t>(std::lround(clamped * 32767.0f));
+}
+
 }  // namespace
+
+// --- clips ------------------------------------------------------------------
+
+const std::vector<std::int16_t>& AudioClip::pcm16() const {
+  if (converted_.load(std::memory_order_acquire)) return pcm16_;
+  const std::lock_guard lock(render_mutex_);
+  if (!converted_.load(std::memory_order_relaxed)) {
+    const bool had_samples = rendered_.load(std::memory_order_relaxed);
+    std::vector<float> fresh;
+    if (!had_samples) {
+      fresh = render_();
+      fresh.resize(frames_, 0.0f);
+    }
+    const std::vector<float>& source = had_samples ? samples_ : fresh;
+    pcm16_.resize(source.size());
+    std::transform(source.begin(), source.end(), pcm16_.begin(), to_pcm16);
+    if (had_samples && render_) {
+      rendered_.store(false, std::memory_order_release);
+      std::vector<float>().swap(samples_);
+    }
+    converted_.store(true, std::memory_order_release);
+  }
+  return pcm16_;
+}
 
 std::shared_ptr<AudioBackend> make_counting_audio(std::string name) {
   return std::make_shared<CountingAudio>(std::move(name));
@@ -66,10 +96,10 @@ AudioDevice::AudioDevice(World& world, AudioOutput output) : Service(world) {
 }
 
 struct AudioDevice::Preparer {
-  // The job keeps the clip alive while the worker renders it; the rendered
-  // samples stay in the clip itself.
+  // The job keeps the clip alive while the worker renders it; the samples
+  // stay in the clip itself, in the form the output plays.
   WorkerQueue<std::shared_ptr<const AudioClip>> queue{
-      [](std::shared_ptr<const AudioClip>& clip) { (void)clip->samples(); }};
+      [](std::shared_ptr<const AudioClip>& clip) { (void)clip->pcm16(); }};
   // Handed over and not yet collected, so asking every frame queues it once.
   std::vector<const AudioClip*> pending;
 };
@@ -88,7 +118,7 @@ void AudioDevice::prepare(const std::shared_ptr<const AudioClip>& clip) {
 }
 
 bool AudioDevice::ready(const AudioClip& clip) const {
-  return !audible() || clip.rendered() || backend_->holds(clip);
+  return !audible() || clip.converted() || clip.rendered() || backend_->holds(clip);
 }
 
 void AudioDevice::on_deliver() {

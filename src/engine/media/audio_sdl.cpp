@@ -38,15 +38,11 @@ void put_u16(std::vector<Uint8>& out, std::uint16_t v) {
   out.push_back(static_cast<Uint8>(v >> 8));
 }
 
-Sint16 pcm16(float s) {
-  const float clamped = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
-  return static_cast<Sint16>(std::lround(clamped * 32767.0f));
-}
-
 // A clip as an in-memory 16-bit mono WAV file, so SDL_mixer converts it to
 // whatever format the output opened with.
 std::vector<Uint8> wav_of(const AudioClip& clip) {
-  const auto frames = static_cast<std::uint32_t>(clip.samples().size());
+  const std::vector<std::int16_t>& pcm = clip.pcm16();
+  const auto frames = static_cast<std::uint32_t>(pcm.size());
   const std::uint32_t data_bytes = frames * 2;
   std::vector<Uint8> out;
   out.reserve(44 + data_bytes);
@@ -62,7 +58,7 @@ std::vector<Uint8> wav_of(const AudioClip& clip) {
   put_u16(out, 16);
   put_tag(out, "data");
   put_u32(out, data_bytes);
-  for (float s : clip.samples()) put_u16(out, static_cast<std::uint16_t>(pcm16(s)));
+  for (std::int16_t s : pcm) put_u16(out, static_cast<std::uint16_t>(s));
   return out;
 }
 
@@ -153,9 +149,10 @@ class SdlMixerAudio final : public AudioBackend {
 
  private:
   struct Entry {
-    std::shared_ptr<const AudioClip> clip;  // keeps the key's address unique
+    // Keeps the key's address unique, and the 16-bit samples a chunk made
+    // here plays from.
+    std::shared_ptr<const AudioClip> clip;
     Mix_Chunk* chunk = nullptr;
-    std::vector<Sint16> frames;  // the chunk's sound when made here, not by the mixer
   };
 
   void grow() {
@@ -186,6 +183,7 @@ class SdlMixerAudio final : public AudioBackend {
       }
       Mix_FreeChunk(chunk);
     }
+    (void)found->second.clip->release_samples();
     chunks_.erase(found);
   }
 
@@ -193,26 +191,25 @@ class SdlMixerAudio final : public AudioBackend {
     if (clip == nullptr || clip->frames() == 0) return nullptr;
     auto found = chunks_.find(clip.get());
     if (found != chunks_.end()) return found->second.chunk;
-    Entry entry{clip, nullptr, {}};
+    Entry entry{clip, nullptr};
     if (output_is_ours()) {
-      // Straight into the output's format: no file and no conversion
-      // buffers beside the samples, which matters for a long loop.
-      const std::vector<float>& samples = clip->samples();
-      entry.frames.resize(samples.size());
-      std::transform(samples.begin(), samples.end(), entry.frames.begin(), pcm16);
-      entry.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(entry.frames.data()),
-                                      static_cast<Uint32>(entry.frames.size() * sizeof(Sint16)));
+      // The clip's own 16-bit samples are the output's format: the chunk
+      // plays them where they are, with no file, no conversion and no copy
+      // (the mixer only reads them).
+      const std::vector<std::int16_t>& pcm = clip->pcm16();
+      entry.chunk = Mix_QuickLoad_RAW(
+          reinterpret_cast<Uint8*>(const_cast<std::int16_t*>(pcm.data())),  // NOLINT
+          static_cast<Uint32>(pcm.size() * sizeof(std::int16_t)));
     } else {
       const std::vector<Uint8> wav = wav_of(*clip);
       SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
       entry.chunk = rw != nullptr ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+      // The mixer made its own copy.
+      if (entry.chunk != nullptr) (void)clip->release_samples();
     }
     Mix_Chunk* chunk = entry.chunk;
     // Cached even when it failed, so a bad clip is converted only once.
     chunks_.emplace(clip.get(), std::move(entry));
-    // The chunk is the one copy a clip needs: one that is rendered again
-    // (a long one that comes back) is made from its sound, not kept.
-    if (chunk != nullptr) (void)clip->release_samples();
     return chunk;
   }
 

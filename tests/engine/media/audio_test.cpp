@@ -1,7 +1,10 @@
 #include "platform/audio.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +28,37 @@ engine::Settings quiet_settings(bool headless = true) {
   engine::Settings settings;
   settings.headless = headless;
   return settings;
+}
+
+// What the sound card plays: full scale at the ends, louder samples clipped,
+// and a broken one silent.
+TEST(AudioClipPcm16, ConvertsOnceAndKeepsOnlyWhatCannotBeMadeAgain) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<float> floats{0.0f, 1.0f, -1.0f, 2.0f, -3.0f, nan, 0.5f, -0.25f};
+  const std::vector<std::int16_t> expected{0, 32767, -32767, 32767, -32767, 0, 16384, -8192};
+
+  const AudioClip given("given", floats);
+  EXPECT_EQ(given.pcm16(), expected);
+  EXPECT_TRUE(given.rendered()) << "given samples cannot be made again";
+  EXPECT_FALSE(given.release_samples());
+  EXPECT_TRUE(given.converted());
+
+  int renders = 0;
+  const AudioClip made("made", floats.size(), [&] {
+    ++renders;
+    return floats;
+  });
+  EXPECT_FALSE(made.converted());
+  EXPECT_EQ(made.pcm16(), expected);
+  EXPECT_FALSE(made.rendered()) << "the float samples go once converted";
+  EXPECT_EQ(made.pcm16(), expected);
+  EXPECT_EQ(renders, 1);
+  EXPECT_TRUE(made.release_samples());
+  EXPECT_FALSE(made.converted());
+  EXPECT_FALSE(made.release_samples()) << "nothing left to free";
+  EXPECT_EQ(made.samples().size(), floats.size()) << "rendered again when asked for";
+  EXPECT_EQ(made.pcm16(), expected) << "made again the same";
+  EXPECT_EQ(renders, 2);
 }
 
 class Audio : public ::testing::Test {
@@ -207,7 +241,8 @@ TEST(AudioDeviceOutput, ALongClipIsHeldOnceWhilePlayingAndNotAtAllAfter) {
     ASSERT_TRUE(device.ready(*music));
   };
   wait_until_ready();
-  const std::vector<float> first = music->samples();
+  EXPECT_FALSE(music->rendered()) << "waiting for its turn as 16-bit samples only";
+  const std::vector<std::int16_t> first = music->pcm16();
 
   auto* source = world.create_object("music").add_component<AudioSource>();
   source->play_on_awake = false;
@@ -232,7 +267,7 @@ TEST(AudioDeviceOutput, ALongClipIsHeldOnceWhilePlayingAndNotAtAllAfter) {
   source->clip = music;
   wait_until_ready();
   EXPECT_EQ(renders, 2);
-  EXPECT_EQ(music->samples(), first);
+  EXPECT_EQ(music->pcm16(), first);
   source->play();
   source->stop();
   EXPECT_FALSE(device.ready(*music));
