@@ -170,8 +170,9 @@ void give_back_free_pages() {
 #endif
 }
 
-// Once a second of frames.
-constexpr std::uint64_t frames_between_trims = 60;
+// Every two seconds of frames: a trim takes half a millisecond, and so
+// stays off the 99th percentile of the frames.
+constexpr std::uint64_t frames_between_trims = 120;
 
 // Rumbles every open game controller; the window also nudges its picture.
 class Rumble {
