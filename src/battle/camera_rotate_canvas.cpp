@@ -25,9 +25,8 @@ glm::vec3 into_space_of(const engine::SceneObject& object, glm::vec3 world_vecto
   return object.inverse_transform_vector(world_vector);
 }
 
-// The way every bar faces under the camera `eye`: worked out
-// again only when the camera turns, and shared by all the bars, which would
-// each keep the same two values otherwise.
+// The way every bar faces under the camera `eye`: worked out again only when
+// the camera turns, and shared by all the bars rather than kept by each.
 const glm::quat& facing_under(const engine::SceneObject& eye) {
   struct Facing {
     bool known = false;
@@ -46,12 +45,6 @@ const glm::quat& facing_under(const engine::SceneObject& eye) {
 
 }  // namespace
 
-bool CameraRotateCanvas::Step::same_as(const Step& other) const {
-  return same_bits(facing, other.facing) && same_bits(parent_rotation, other.parent_rotation) &&
-         same_bits(parent_scale, other.parent_scale) && same_bits(offset, other.offset) &&
-         same_bits(start, other.start);
-}
-
 void CameraRotateCanvas::start() { localStartPosition = object().local_position(); }
 
 void CameraRotateCanvas::update() {
@@ -60,25 +53,20 @@ void CameraRotateCanvas::update() {
   // Every bar faces the way the camera looks.
   const glm::quat facing =
       camera != nullptr ? facing_under(camera->object()) : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
-  // With every axis following the camera, the bar's local turn and place
-  // follow from the facing, its parent's world rotation and scale, the
-  // offset and the place it started from alone: with all of them as they
-  // were at the last step (a unit that stands, or walks without turning,
-  // under a camera at rest) the step sets what it set then.
+  // With every axis following the camera under a parent scaled alike on all
+  // three, the parent's world rotation, read once, says the bar's own and
+  // its offset, worked out as the general steps below work them out.
   const engine::SceneObject* parent = self.parent();
   const bool all_axes = BillboardX && BillboardY && BillboardZ;
-  Step step;
-  bool repeatable = false;
   if (camera != nullptr && all_axes && parent != nullptr) {
     if (const std::optional<float> scale = parent->uniform_scale()) {
-      step = Step{facing, parent->rotation(), *scale, OffsetToCamera, localStartPosition};
-      repeatable = true;
+      const glm::quat held = parent->rotation();
+      self.set_rotation(facing);
+      const glm::quat turned = held * self.local_rotation();
+      const glm::vec3 shift = (turned * glm::vec3(0.0f, 0.0f, 1.0f)) * OffsetToCamera;
+      self.set_local_position(localStartPosition + (glm::conjugate(held) * shift) / *scale);
+      return;
     }
-  }
-  if (repeatable && has_last_step_ && step.same_as(last_step_)) {
-    self.set_local_rotation(set_rotation_);
-    self.set_local_position(set_position_);
-    return;
   }
   if (camera != nullptr) self.set_rotation(facing);
   if (!all_axes) {
@@ -93,10 +81,6 @@ void CameraRotateCanvas::update() {
   glm::vec3 shift = self.forward() * OffsetToCamera;
   if (parent != nullptr) shift = into_space_of(*parent, shift);
   self.set_local_position(localStartPosition + shift);
-  has_last_step_ = repeatable;
-  last_step_ = step;
-  set_rotation_ = self.local_rotation();
-  set_position_ = self.local_position();
 }
 
 }  // namespace game

@@ -26,26 +26,6 @@ class CameraRotateCanvas : public engine::Component {
   // Reset every frame before the offset so the shift never piles up and the
   // canvas follows its parent.
   glm::vec3 localStartPosition{0.0f};
-
- private:
-  // What the bar's local turn and place follow from, with every axis on and
-  // a parent whose scales are the same on all three axes.
-  struct Step {
-    glm::quat facing{1.0f, 0.0f, 0.0f, 0.0f};
-    glm::quat parent_rotation{1.0f, 0.0f, 0.0f, 0.0f};
-    float parent_scale = 1.0f;
-    float offset = 0.0f;
-    glm::vec3 start{0.0f};
-    // Bit for bit: inputs that read the same give the same turn and place.
-    [[nodiscard]] bool same_as(const Step& other) const;
-  };
-
-  // Read together every frame, so kept together: the last step worked out
-  // in full and the local values it set.
-  bool has_last_step_ = false;
-  Step last_step_;
-  glm::quat set_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
-  glm::vec3 set_position_{0.0f};
 };
 
 }  // namespace game

@@ -100,9 +100,9 @@ TEST_F(FacingLabel, FollowsItsParent) {
   expect_near(canvas->position(), unit->position() + unit->rotation() * start);
 }
 
-// A bar works its step out again only when what it follows changed; after
-// every kind of change, and after a script moved the bar itself, one frame
-// puts it back where the whole step puts it.
+// After every kind of change to what a bar follows, and after a script moved
+// the bar itself, one frame puts it where it belongs: under a parent scaled
+// alike on every axis and under a squashed one.
 TEST_F(FacingLabel, EveryChangeItFollowsReachesItWithinAFrame) {
   auto& holder = world->create_object("holder");
   holder.set_position({-4.0f, 0.0f, 1.0f});
