@@ -63,6 +63,8 @@ game::LevelSceneData shipped_data() {
 Battle biggest_level() {
   Battle battle;
   battle.data = shipped_data();
+  // No levels read: left to run() to say so.
+  if (battle.data.levels.empty()) return battle;
   std::size_t biggest = 0;
   for (std::size_t i = 0; i < battle.data.levels.size(); ++i) {
     if (battle.data.levels[i].units.size() >= battle.data.levels[biggest].units.size()) biggest = i;
@@ -171,6 +173,16 @@ double mean(const std::vector<double>& values) {
 }
 
 void run(benchmark::State& state, const Battle& battle) {
+  // Without the game's data (a program copied away from its tree) no unit
+  // is built and the battle only runs out its clock: said, not timed.
+  const std::string assets = game::asset_dir_of(engine::Settings{});
+  if (!std::filesystem::exists(assets + "/units.json")) {
+    std::string why = "no game data: ";
+    why += assets;
+    why += "/units.json is missing";
+    state.SkipWithError(why.c_str());
+    return;
+  }
   Sample sample;
   for (auto _ : state) {
     state.PauseTiming();

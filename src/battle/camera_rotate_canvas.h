@@ -26,12 +26,6 @@ class CameraRotateCanvas : public engine::Component {
   // Reset every frame before the offset so the shift never piles up and the
   // canvas follows its parent.
   glm::vec3 localStartPosition{0.0f};
-
- private:
-  // The camera's rotation last seen and the facing worked out from it.
-  bool has_facing_ = false;
-  glm::quat eye_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
-  glm::quat facing_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace game

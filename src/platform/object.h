@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -133,6 +134,12 @@ class SceneObject {
   std::string name;
   int layer = 0;
 
+ private:
+  // Beside the layer, in room the object has anyway: the kept product of
+  // uniform_scale(), not a number where the scales are not uniform.
+  mutable float uniform_scale_ = 1.0f;
+
+ public:
   [[nodiscard]] World& world() const { return world_; }
   [[nodiscard]] std::uint64_t id() const { return id_; }
 
@@ -181,6 +188,10 @@ class SceneObject {
   // A world-space vector (a direction with length) in this object's own
   // space, through its rotation and scale.
   [[nodiscard]] glm::vec3 inverse_transform_vector(glm::vec3 world_vector) const;
+  // The product of the local scales from this object up (its own first),
+  // when every one of them is the same on all three axes and not zero; none
+  // otherwise. Kept until a scale above changes or the object changes parent.
+  [[nodiscard]] std::optional<float> uniform_scale() const;
 
   // Components.
   template <class T, class... Args>
@@ -230,6 +241,11 @@ class SceneObject {
   void attach(std::unique_ptr<Component> component);
   // Drops the kept world values of this object and everything under it.
   void moved();
+  // The same for a move or a scale that turns nothing: the world rotations
+  // below (the product of the local rotations alone) stay kept.
+  void shifted();
+  // Drops the kept scale products of this object and everything under it.
+  void rescaled();
   // Works out again whether this object and those under it are shown.
   void refresh_shown();
   [[nodiscard]] const glm::mat4& world_matrix() const;
@@ -246,14 +262,16 @@ class SceneObject {
   // so that the frame's walks over objects read one line of each.
   mutable bool matrix_kept_ = false;
   mutable bool rotation_kept_ = false;
+  mutable bool scale_kept_ = false;
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;
   glm::vec3 local_position_{0.0f};
   glm::quat local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 local_scale_{1.0f};
   // Built from the locals through every parent on first use after a move; a
-  // kept value is only ever under kept values, so a move stops at the first
-  // object whose values are already dropped.
+  // kept matrix is only ever under kept matrices and a kept rotation under
+  // kept rotations, so a move stops at the first object whose values are
+  // already dropped.
   mutable glm::mat4 world_matrix_{1.0f};
   mutable glm::quat world_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
   std::vector<std::unique_ptr<Component>> components_;

@@ -1,5 +1,8 @@
 #include "battle/camera_rotate_canvas.h"
 
+#include <functional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/camera.h"
@@ -95,6 +98,72 @@ TEST_F(FacingLabel, FollowsItsParent) {
   unit->set_position(unit->position() + glm::vec3(3.0f, 0.0f, 1.0f));
   world->run_frames(2);
   expect_near(canvas->position(), unit->position() + unit->rotation() * start);
+}
+
+// After every kind of change to what a bar follows, and after a script moved
+// the bar itself, one frame puts it where it belongs: under a parent scaled
+// alike on every axis and under a squashed one.
+TEST_F(FacingLabel, EveryChangeItFollowsReachesItWithinAFrame) {
+  auto& holder = world->create_object("holder");
+  holder.set_position({-4.0f, 0.0f, 1.0f});
+  label->OffsetToCamera = -0.5f;
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const std::vector<Change> changes = {
+      {"nothing", [] {}},
+      {"the unit walks", [&] { unit->set_position(unit->position() + glm::vec3(1.0f, 0, 0)); }},
+      {"the unit turns",
+       [&] {
+         unit->set_euler_angles({0.0f, 150.0f, 0.0f});
+       }},
+      {"the unit grows",
+       [&] {
+         unit->set_local_scale({1.5f, 1.5f, 1.5f});
+       }},
+      {"the camera turns",
+       [&] {
+         camera->set_euler_angles({40.0f, 20.0f, 0.0f});
+       }},
+      {"the offset changes", [&] { label->OffsetToCamera = 0.25f; }},
+      {"a script turns and moves the bar",
+       [&] {
+         canvas->set_local_rotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+         canvas->set_local_position({9.0f, 9.0f, 9.0f});
+       }},
+      {"the unit joins a scaled holder",
+       [&] {
+         holder.set_local_scale({2.0f, 2.0f, 2.0f});
+         unit->set_parent(&holder, false);
+       }},
+      {"the holder turns",
+       [&] {
+         holder.set_euler_angles({0.0f, -35.0f, 0.0f});
+       }},
+      {"the holder shrinks",
+       [&] {
+         holder.set_local_scale({0.5f, 0.5f, 0.5f});
+       }},
+      {"the holder is squashed",
+       [&] {
+         holder.set_local_scale({1.0f, 0.5f, 1.0f});
+       }},
+      {"the holder is even again",
+       [&] {
+         holder.set_local_scale({1.0f, 1.0f, 1.0f});
+       }},
+  };
+  world->run_frames(2);
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    change.make();
+    world->run_frames(1);
+    expect_near(canvas->forward(), camera->forward());
+    expect_near(canvas->up(), camera->up());
+    const glm::vec3 anchor = glm::vec3(unit->local_to_world() * glm::vec4(start, 1.0f));
+    expect_near(canvas->position(), anchor + camera->forward() * label->OffsetToCamera);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
@@ -93,6 +94,7 @@ void SceneObject::set_parent(SceneObject* new_parent, bool keep_world) {
   if (parent_ != nullptr) parent_->children_.push_back(this);
   refresh_shown();
   moved();
+  rescaled();
   if (keep_world) {
     set_position(world_pos);
     set_rotation(world_rot);
@@ -112,7 +114,7 @@ bool same_bits(const T& a, const T& b) {
 void SceneObject::set_local_position(glm::vec3 p) {
   if (same_bits(p, local_position_)) return;
   local_position_ = p;
-  moved();
+  shifted();
 }
 
 void SceneObject::set_local_rotation(glm::quat r) {
@@ -124,7 +126,8 @@ void SceneObject::set_local_rotation(glm::quat r) {
 void SceneObject::set_local_scale(glm::vec3 s) {
   if (same_bits(s, local_scale_)) return;
   local_scale_ = s;
-  moved();
+  shifted();
+  rescaled();
 }
 
 void SceneObject::moved() {
@@ -132,6 +135,40 @@ void SceneObject::moved() {
   matrix_kept_ = false;
   rotation_kept_ = false;
   for (SceneObject* c : children_) c->moved();
+}
+
+void SceneObject::shifted() {
+  if (!matrix_kept_) return;
+  matrix_kept_ = false;
+  for (SceneObject* c : children_) c->shifted();
+}
+
+void SceneObject::rescaled() {
+  if (!scale_kept_) return;
+  scale_kept_ = false;
+  for (SceneObject* c : children_) c->rescaled();
+}
+
+std::optional<float> SceneObject::uniform_scale() const {
+  if (!scale_kept_) {
+    // Kept only under kept products, like the world values, so a change of
+    // scale stops at the first object already dropped.
+    if (parent_ != nullptr) (void)parent_->uniform_scale();
+    // Multiplied from this object up, one scale after another.
+    float product = 1.0f;
+    for (const SceneObject* o = this; o != nullptr; o = o->parent_) {
+      const glm::vec3 s = o->local_scale_;
+      if (s.x != s.y || s.y != s.z || s.x == 0.0f) {
+        product = std::numeric_limits<float>::quiet_NaN();
+        break;
+      }
+      product *= s.x;
+    }
+    uniform_scale_ = product;
+    scale_kept_ = true;
+  }
+  if (std::isnan(uniform_scale_)) return std::nullopt;
+  return uniform_scale_;
 }
 
 const glm::mat4& SceneObject::world_matrix() const {

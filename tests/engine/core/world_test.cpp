@@ -1,6 +1,7 @@
 #include "platform/world.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -556,6 +557,80 @@ TEST_F(WorldTest, WorldPlacementFollowsEveryMoveAbove) {
     EXPECT_LT(glm::distance(leaf.position(), expected), 1e-5f) << "move " << i;
   }
   EXPECT_LT(glm::distance(leaf.rotation() * glm::vec3(0, 0, 1), glm::vec3(0, 0, -1)), 1e-5f);
+}
+
+// A move keeps the turns below and a scale keeps them too, but whatever was
+// read before a change, every value read after it is built afresh.
+TEST_F(WorldTest, KeptTurnsAndScalesFollowEveryChangeAbove) {
+  auto& top = world.create_object("top");
+  auto& middle = world.create_object("middle", &top);
+  auto& leaf = world.create_object("leaf", &middle);
+  auto& other = world.create_object("other");
+  other.set_local_scale({3.0f, 3.0f, 3.0f});
+  other.set_euler_angles({0.0f, 45.0f, 0.0f});
+  leaf.set_local_scale({0.5f, 0.5f, 0.5f});
+  leaf.set_euler_angles({10.0f, 0.0f, 0.0f});
+  // Each round changes every value again (a write of the same value is no
+  // change at all).
+  float k = 1.0f;
+  const std::vector<std::function<void()>> changes = {
+      [&] {
+        top.set_position({3.0f * k, 0.0f, 0.0f});
+      },
+      [&] {
+        middle.set_euler_angles({0.0f, 90.0f + k, 0.0f});
+      },
+      [&] {
+        top.set_local_scale({2.0f * k, 2.0f * k, 2.0f * k});
+      },
+      [&] {
+        middle.set_local_scale({1.0f, 4.0f * k, 1.0f});
+      },
+      [&] {
+        middle.set_local_scale({4.0f * k, 4.0f * k, 4.0f * k});
+      },
+      [&] { middle.set_parent(&other, false); },
+      [&] {
+        other.set_local_scale({0.0f, 0.0f, 0.0f});
+      },
+      [&] {
+        other.set_local_scale({k, k, k});
+      },
+      [&] { middle.set_parent(&top, true); },
+  };
+  // What the leaf reads before each change: nothing, its turn, its scale, or
+  // everything (a kept value below a dropped one would go stale).
+  const std::vector<std::function<void()>> reads = {
+      [] {},
+      [&] { (void)leaf.rotation(); },
+      [&] { (void)middle.uniform_scale(); },
+      [&] {
+        (void)leaf.position();
+        (void)leaf.rotation();
+        (void)leaf.uniform_scale();
+      },
+  };
+  for (std::size_t r = 0; r < reads.size(); ++r) {
+    k = 1.0f + 0.75f * static_cast<float>(r);
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+      reads[r]();
+      changes[i]();
+      glm::quat turn = leaf.local_rotation();
+      std::optional<float> scale = 1.0f;
+      for (const SceneObject* o = &leaf; o != nullptr; o = o->parent()) {
+        const glm::vec3 s = o->local_scale();
+        if (s.x != s.y || s.y != s.z || s.x == 0.0f) scale.reset();
+        if (scale) *scale *= s.x;
+        if (o->parent() != nullptr) turn = o->parent()->local_rotation() * turn;
+      }
+      const glm::quat read = leaf.rotation();
+      EXPECT_LT(glm::length(
+                    glm::vec4(read.x - turn.x, read.y - turn.y, read.z - turn.z, read.w - turn.w)),
+                1e-5f)
+          << "read " << r << ", change " << i;
+      EXPECT_EQ(leaf.uniform_scale(), scale) << "read " << r << ", change " << i;
+    }
+  }
 }
 
 TEST_F(WorldTest, TheMainCameraIsTheFirstShownOne) {
