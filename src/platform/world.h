@@ -313,6 +313,10 @@ class World {
   std::unordered_map<std::type_index, OrderedComponents> by_type_;
   std::uint64_t next_component_order_ = 1;
   std::vector<ServiceEntry> services_;
+  // The two services asked for most, kept from their first look-up until
+  // the services change.
+  Input* input_ = nullptr;
+  Preferences* prefs_ = nullptr;
   // What the frame's walks go over, rebuilt only between walks.
   std::vector<Service*> service_walk_;
   bool services_changed_ = false;

@@ -47,7 +47,11 @@ World::~World() {
   cameras_.clear();
   by_type_.clear();
   objects_.clear();
-  while (!services_.empty()) services_.pop_back();
+  while (!services_.empty()) {
+    services_.pop_back();
+    input_ = nullptr;
+    prefs_ = nullptr;
+  }
 }
 
 void World::shutdown() {
@@ -561,6 +565,8 @@ void World::perform_scene_load(const SceneEntry& scene) {
 
 void World::add_service(std::type_index key, std::unique_ptr<Service> service) {
   services_changed_ = true;
+  input_ = nullptr;
+  prefs_ = nullptr;
   for (auto& entry : services_) {
     if (entry.key == key) {
       std::unique_ptr<Service> replaced = std::exchange(entry.service, std::move(service));
@@ -576,11 +582,18 @@ void World::add_service(std::type_index key, std::unique_ptr<Service> service) {
   services_.insert(at, ServiceEntry{key, std::move(service)});
 }
 
-Input& World::input() { return service<Input>(); }
+Input& World::input() {
+  if (input_ == nullptr) input_ = &service<Input>();
+  return *input_;
+}
 
 Preferences& World::prefs() {
+  if (prefs_ != nullptr) return *prefs_;
   const std::type_index key(typeid(Preferences));
-  if (Service* found = find_service(key)) return static_cast<Preferences&>(*found);
+  if (Service* found = find_service(key)) {
+    prefs_ = static_cast<Preferences*>(found);
+    return *prefs_;
+  }
   auto store = make_sqlite_preferences(*this, settings_.resolved_data_dir());
   Preferences& ref = *store;
   add_service(key, std::move(store));
