@@ -122,8 +122,20 @@ void BattleCamera::place_camera(float real_dt) {
                     strength;
     shake_left_ = std::max(0.0f, shake_left_ - real_dt);
   }
-  object().set_position(place.position + shake_offset_);
-  object().look_at(place.look_at + shake_offset_);
+  const glm::vec3 at = place.position + shake_offset_;
+  const glm::vec3 look = place.look_at + shake_offset_;
+  engine::SceneObject& camera = object();
+  if (placed_ && at == placed_at_ && look == placed_look_ && camera.parent() == nullptr &&
+      camera.local_position() == placed_local_ && camera.local_rotation() == placed_rotation_) {
+    return;
+  }
+  camera.set_position(at);
+  camera.look_at(look);
+  placed_ = true;
+  placed_at_ = at;
+  placed_look_ = look;
+  placed_local_ = camera.local_position();
+  placed_rotation_ = camera.local_rotation();
 }
 
 }  // namespace game

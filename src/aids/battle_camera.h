@@ -75,6 +75,13 @@ class BattleCamera : public engine::Component {
   float shake_left_ = 0.0f;
   float shake_time_ = 0.0f;
   glm::vec3 shake_offset_{0.0f};
+  // Where the camera was last put, and the transform that gave: once the
+  // push is over it stands still, and is put again only when that changes.
+  bool placed_ = false;
+  glm::vec3 placed_at_{0.0f};
+  glm::vec3 placed_look_{0.0f};
+  glm::vec3 placed_local_{0.0f};
+  glm::quat placed_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace game

@@ -11,9 +11,14 @@ namespace game {
 
 void PriceHint::update() {
   if (!price || !GameManager::instance) return;
+  const std::uint64_t revision = GameManager::instance->store_revision();
+  if (revision == read_revision_ && kind == read_kind_ && price->text == written_) return;
   const int cost = kind == Kind::monster ? GameManager::instance->get_actual_coin_monster()
                                          : GameManager::instance->get_actual_coin_warrior();
-  price->text = number_text(cost);
+  read_revision_ = revision;
+  read_kind_ = kind;
+  written_ = number_text(cost);
+  price->text = written_;
 }
 
 std::string coin_amount(const std::string& text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/object.h"
@@ -16,6 +17,13 @@ class PriceHint : public engine::Component {
   engine::Ref<engine::UiText> price;
 
   void update() override;
+
+ private:
+  // What was last written and from which state of the store: the price
+  // changes only with the store.
+  std::uint64_t read_revision_ = 0;
+  Kind read_kind_ = Kind::monster;
+  std::string written_;
 };
 
 // Shows a coin amount of the interface beside the coin picture: `source`

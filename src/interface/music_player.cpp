@@ -47,7 +47,13 @@ std::string MusicPlayer::playing() const {
 bool MusicPlayer::allowed() const {
   // Until the store is there the player's choice is unknown: stay quiet.
   const GameManager* store = GameManager::instance.get();
-  return store != nullptr && store->get_sound() == 1 && store->get_music() == 1;
+  if (store == nullptr) return false;
+  const std::uint64_t revision = store->store_revision();
+  if (revision != switches_revision_) {
+    switches_revision_ = revision;
+    switches_on_ = store->get_sound() == 1 && store->get_music() == 1;
+  }
+  return switches_on_;
 }
 
 bool MusicPlayer::effects_playing() const {

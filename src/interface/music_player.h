@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +65,9 @@ class MusicPlayer : public engine::Component {
   void move_towards(Deck& deck, float target, float seconds_for_full) const;
 
   std::array<Deck, 2> decks_;
+  // The switches as last read, and from which state of the store.
+  mutable std::uint64_t switches_revision_ = 0;
+  mutable bool switches_on_ = false;
   int current_ = 0;
   std::string wanted_;
   std::string missing_;  // the unknown name last logged

@@ -99,6 +99,14 @@ class Component {
   // and buttons bound in the scene assembly.
   void expose(std::string name, std::function<void()> operation);
 
+  // For a component that has nothing to do until something wakes it (an
+  // effect that finished playing): the frame's walk passes over it without
+  // calling its per-frame hook until it resumes. Its place in the creation
+  // order stays, so once resumed it updates in its turn, this frame too if
+  // its turn has not come yet.
+  void pause_updates();
+  void resume_updates();
+
   // The opening of a singleton's creation hook. The first copy of a run takes
   // `instance` and survives scene loads; a later copy (its scene loaded
   // again) destroys its own object. An instance already on its way out
@@ -121,6 +129,7 @@ class Component {
   bool started_ = false;
   bool start_queued_ = false;
   bool no_update_ = false;  // its class has no per-frame hook
+  bool resting_ = false;    // paused: passed over by the frame's walk
   std::unordered_map<std::string, std::function<void()>> operations_;
 };
 

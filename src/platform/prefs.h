@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -15,8 +17,13 @@ namespace engine {
 // the state after some whole frame.
 class Preferences : public Service {
  public:
-  explicit Preferences(World& world) : Service(world) {}
+  explicit Preferences(World& world) : Service(world), revision_(next_revision()) {}
   ~Preferences() override = default;
+
+  // Which state of the values this is: a new number with every change of a
+  // value, never the same for two stores of the program. What a reader keeps
+  // along with it needs reading again only once it differs.
+  [[nodiscard]] std::uint64_t revision() const { return revision_; }
 
   [[nodiscard]] virtual int get_int(const std::string& key, int fallback = 0) = 0;
   virtual void set_int(const std::string& key, int value) = 0;
@@ -56,6 +63,17 @@ class Preferences : public Service {
   // asked for within a frame). Off, it costs one test of a flag.
   virtual void time_frames(bool on) { (void)on; }
   [[nodiscard]] virtual double frame_seconds() const { return 0.0; }
+
+ protected:
+  // Every store calls it when a value changes (set, deleted, loaded).
+  void changed() { revision_ = next_revision(); }
+
+ private:
+  static std::uint64_t next_revision() {
+    static std::atomic<std::uint64_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed) + 1;
+  }
+  std::uint64_t revision_;
 };
 
 // The store of a world: SQLite in `prefs.db` of the data folder.

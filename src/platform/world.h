@@ -169,9 +169,7 @@ class World {
   template <class S>
   S& service() {
     const std::type_index key(typeid(S));
-    for (auto& entry : services_) {
-      if (entry.key == key) return static_cast<S&>(*entry.service);
-    }
+    if (Service* found = find_service(key)) return static_cast<S&>(*found);
     auto made = std::make_unique<S>(*this);
     S& ref = *made;
     add_service(key, std::move(made));
@@ -211,6 +209,7 @@ class World {
 
  private:
   friend class SceneObject;
+  friend class Component;
   struct ServiceEntry {
     std::type_index key;
     std::unique_ptr<Service> service;
@@ -233,11 +232,26 @@ class World {
   };
 
   void add_service(std::type_index key, std::unique_ptr<Service> service);
+  // Services are asked for many times a frame. A type's name is one string in
+  // the program, so its address tells the types apart without comparing the
+  // strings of every service passed; a type named by another library's copy
+  // of the string is still found by its name.
+  [[nodiscard]] Service* find_service(const std::type_index& key) const {
+    for (const ServiceEntry& entry : services_) {
+      if (entry.key.name() == key.name()) return entry.service.get();
+    }
+    for (const ServiceEntry& entry : services_) {
+      if (entry.key == key) return entry.service.get();
+    }
+    return nullptr;
+  }
   // Calls `hook` on every service in frame order, over the list as it stood
   // when the walk began: a service that a hook makes joins from the next walk.
   template <class Hook>
   void walk_services(Hook&& hook);
   void register_component(Component* component);
+  // Copies a component's paused flag to its place among the per-frame hooks.
+  void set_resting(Component& component);
   void wake(Component* component);
   // Wakes the active part of a tree that has just become active and queues
   // the start of every component in it that has not started.
@@ -264,18 +278,21 @@ class World {
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::size_t free_slots_ = 0;
   // Components in creation order. One taken out leaves its place empty
-  // (found by its order) until half the places are empty, so taking one out
-  // costs a search, not a move of all that follow.
+  // (found by its order) until an eighth of the places are empty, so taking
+  // one out costs a search, not a move of all that follow, and the frame's
+  // walk passes few empty places.
   struct OrderedComponents {
     struct Entry {
       std::uint64_t order;
       Component* component;  // null: an empty place
+      bool resting = false;  // its per-frame hook is paused
     };
     std::vector<Entry> entries;
     std::size_t empty = 0;
 
     void insert(Component* component);
     void remove(const Component* component);
+    [[nodiscard]] Entry* find(const Component* component);
     void empty_at(std::size_t index);
     void compact();
   };
@@ -296,6 +313,10 @@ class World {
   std::unordered_map<std::type_index, OrderedComponents> by_type_;
   std::uint64_t next_component_order_ = 1;
   std::vector<ServiceEntry> services_;
+  // The two services asked for most, kept from their first look-up until
+  // the services change.
+  Input* input_ = nullptr;
+  Preferences* prefs_ = nullptr;
   // What the frame's walks go over, rebuilt only between walks.
   std::vector<Service*> service_walk_;
   bool services_changed_ = false;

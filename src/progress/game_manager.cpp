@@ -21,6 +21,8 @@ engine::Ref<GameManager> GameManager::instance;
 
 engine::Preferences& GameManager::prefs() const { return world().prefs(); }
 
+std::uint64_t GameManager::store_revision() const { return prefs().revision(); }
+
 void GameManager::awake() {
   dev_keys = world().settings().get_flag("dev_keys", true);
   keep_single(instance);

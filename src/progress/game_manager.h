@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/object.h"
@@ -66,6 +67,9 @@ class GameManager : public engine::Component {
   // Forgets the first run and reloads the active scene; the next GameManager
   // created writes the defaults again.
   void resetall();
+  // Changes whenever a value of the store changes: what was read from the
+  // getters above holds while it stays the same.
+  [[nodiscard]] std::uint64_t store_revision() const;
 
  private:
   [[nodiscard]] engine::Preferences& prefs() const;

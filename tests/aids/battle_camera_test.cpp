@@ -288,4 +288,27 @@ TEST(BattleCamera, HeavyHitsShakeTheCameraAndRenderShakeOffStopsIt) {
   EXPECT_EQ(shaken_frames("0"), 0);
 }
 
+TEST(BattleCamera, OncePushedInItStandsStillAndACameraMovedByHandIsFramedAgainNextFrame) {
+  testing_support::TempDir dir;
+  auto world = level_world(dir.str(), {1, 0, 4, 4, {{4, 4}, {}}}, "0");
+  game::BattleCamera& drama = drama_of(*world);
+  ASSERT_TRUE(game::start_fight(*world));
+  for (int i = 0; i < 60; ++i) watched_frame(*world);
+  ASSERT_FALSE(over(*world));
+  ASSERT_FALSE(drama.slow_motion());
+  engine::SceneObject& camera = world->main_camera()->object();
+  const glm::vec3 framed = camera.position();
+  const glm::quat facing = camera.rotation();
+  watched_frame(*world);
+  EXPECT_EQ(camera.position(), framed);
+  EXPECT_EQ(camera.rotation(), facing);
+
+  camera.set_position(framed + glm::vec3(0.0f, 5.0f, 0.0f));
+  camera.look_at(glm::vec3(0.0f));
+  watched_frame(*world);
+  ASSERT_FALSE(drama.slow_motion());
+  EXPECT_EQ(camera.position(), framed);
+  EXPECT_EQ(camera.rotation(), facing);
+}
+
 }  // namespace

@@ -524,6 +524,17 @@ TEST(PricesInSight, TheAdvertButtonShowsThePriceThePurseCannotPay) {
   EXPECT_EQ(label_text(*world, "txt_price_warrior_ads"), "16,409");
   // The price label keeps its editor text, as before.
   EXPECT_EQ(label_text(*world, "txt_coin_monster"), "4");
+  // A price written straight into the store shows on the next frame, and so
+  // does the price again over a text written on the label in between.
+  world->prefs().set_int("coin_monster", 1200);
+  world->step();
+  EXPECT_EQ(label_text(*world, "txt_price_monster_ads"), "1,200");
+  world->find_object("txt_price_monster_ads")->get_component<engine::UiText>()->text = "?";
+  world->step();
+  EXPECT_EQ(label_text(*world, "txt_price_monster_ads"), "1,200");
+  world->prefs().delete_all();
+  world->step();
+  EXPECT_EQ(label_text(*world, "txt_price_monster_ads"), "0");
 }
 
 TEST(CoinsWritten, TheResultPanelShowsTheEarningsBesideACoin) {

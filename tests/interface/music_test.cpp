@@ -155,6 +155,16 @@ TEST_F(Music, MusicSwitchStopsTheMusicButNotTheSoundsAndSurvivesARestart) {
   EXPECT_EQ(music().playing(), "board_meadow");
 }
 
+TEST_F(Music, SwitchesWrittenStraightIntoTheStoreAreHeardOnTheNextFrames) {
+  ASSERT_TRUE(step_until([&] { return music_voices() == 1; }));
+  world->prefs().set_int("music", 0);
+  ASSERT_TRUE(step_until([&] { return music_voices() == 0; }));
+  world->prefs().set_int("music", 1);
+  ASSERT_TRUE(step_until([&] { return music().level() >= music().music_volume; }));
+  world->prefs().set_int("sound", 0);
+  ASSERT_TRUE(step_until([&] { return music_voices() == 0; }));
+}
+
 TEST_F(Music, ATrackTheOutputLetGoWhileTheMusicWasOffComesBack) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   world->install_service(

@@ -14,6 +14,18 @@ namespace engine {
 
 World& Component::world() const { return object_->world(); }
 
+void Component::pause_updates() {
+  if (resting_) return;
+  resting_ = true;
+  world().set_resting(*this);
+}
+
+void Component::resume_updates() {
+  if (!resting_) return;
+  resting_ = false;
+  world().set_resting(*this);
+}
+
 void Component::start_routine(Routine routine) {
   world().schedule_routine(*object_, std::move(routine));
 }

@@ -47,7 +47,11 @@ World::~World() {
   cameras_.clear();
   by_type_.clear();
   objects_.clear();
-  while (!services_.empty()) services_.pop_back();
+  while (!services_.empty()) {
+    services_.pop_back();
+    input_ = nullptr;
+    prefs_ = nullptr;
+  }
 }
 
 void World::shutdown() {
@@ -58,9 +62,8 @@ void World::shutdown() {
 }
 
 void World::checkpoint_store() {
-  const std::type_index key(typeid(Preferences));
-  for (auto& entry : services_) {
-    if (entry.key == key) static_cast<Preferences&>(*entry.service).checkpoint();
+  if (Service* store = find_service(std::type_index(typeid(Preferences)))) {
+    static_cast<Preferences&>(*store).checkpoint();
   }
 }
 
@@ -318,7 +321,16 @@ void World::start_pending() {
   start_pass_ = nullptr;
 }
 
-void World::begin_updates(Component* component) { updating_.insert(component); }
+void World::begin_updates(Component* component) {
+  updating_.insert(component);
+  set_resting(*component);
+}
+
+void World::set_resting(Component& component) {
+  if (OrderedComponents::Entry* entry = updating_.find(&component)) {
+    entry->resting = component.resting_;
+  }
+}
 
 void World::update_components() {
   // Components start only at frame step 3, so the list holds still here.
@@ -337,8 +349,9 @@ void World::update_components() {
         __builtin_prefetch(soon->object_);
       }
     }
-    Component* c = updating_.entries[i].component;
-    if (c == nullptr) continue;
+    const OrderedComponents::Entry& entry = updating_.entries[i];
+    Component* c = entry.component;
+    if (c == nullptr || entry.resting) continue;
     const SceneObject& object = *c->object_;
     if (object.destroy_pending_ || !object.active_in_hierarchy()) continue;
     c->update();
@@ -352,16 +365,18 @@ void World::OrderedComponents::insert(Component* component) {
   const auto at =
       std::upper_bound(entries.begin(), entries.end(), component->order_,
                        [](std::uint64_t order, const Entry& e) { return order < e.order; });
-  entries.insert(at, Entry{component->order_, component});
+  entries.insert(at, Entry{component->order_, component, false});
 }
 
 void World::OrderedComponents::remove(const Component* component) {
+  if (Entry* at = find(component)) empty_at(static_cast<std::size_t>(at - entries.data()));
+}
+
+World::OrderedComponents::Entry* World::OrderedComponents::find(const Component* component) {
   const auto at =
       std::lower_bound(entries.begin(), entries.end(), component->order_,
                        [](const Entry& e, std::uint64_t order) { return e.order < order; });
-  if (at != entries.end() && at->component == component) {
-    empty_at(static_cast<std::size_t>(at - entries.begin()));
-  }
+  return at != entries.end() && at->component == component ? &*at : nullptr;
 }
 
 void World::OrderedComponents::empty_at(std::size_t index) {
@@ -370,7 +385,7 @@ void World::OrderedComponents::empty_at(std::size_t index) {
 }
 
 void World::OrderedComponents::compact() {
-  if (empty * 2 <= entries.size()) return;
+  if (empty * 8 <= entries.size()) return;
   std::erase_if(entries, [](const Entry& e) { return e.component == nullptr; });
   empty = 0;
 }
@@ -550,6 +565,8 @@ void World::perform_scene_load(const SceneEntry& scene) {
 
 void World::add_service(std::type_index key, std::unique_ptr<Service> service) {
   services_changed_ = true;
+  input_ = nullptr;
+  prefs_ = nullptr;
   for (auto& entry : services_) {
     if (entry.key == key) {
       std::unique_ptr<Service> replaced = std::exchange(entry.service, std::move(service));
@@ -565,12 +582,17 @@ void World::add_service(std::type_index key, std::unique_ptr<Service> service) {
   services_.insert(at, ServiceEntry{key, std::move(service)});
 }
 
-Input& World::input() { return service<Input>(); }
+Input& World::input() {
+  if (input_ == nullptr) input_ = &service<Input>();
+  return *input_;
+}
 
 Preferences& World::prefs() {
+  if (prefs_ != nullptr) return *prefs_;
   const std::type_index key(typeid(Preferences));
-  for (auto& entry : services_) {
-    if (entry.key == key) return static_cast<Preferences&>(*entry.service);
+  if (Service* found = find_service(key)) {
+    prefs_ = static_cast<Preferences*>(found);
+    return *prefs_;
   }
   auto store = make_sqlite_preferences(*this, settings_.resolved_data_dir());
   Preferences& ref = *store;

@@ -17,12 +17,17 @@ void ParticleEffect::awake() {
 void ParticleEffect::play() {
   playing_ = true;
   time_ = 0.0f;
+  resume_updates();
 }
 
 void ParticleEffect::stop() { playing_ = false; }
 
 void ParticleEffect::update() {
-  if (!playing_) return;
+  if (!playing_) {
+    // Still until played again.
+    pause_updates();
+    return;
+  }
   const float length = std::max(duration, 0.0f);
   time_ += std::max(world().delta_time(), 0.0f);
   if (time_ < length) return;

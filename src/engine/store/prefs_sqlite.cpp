@@ -183,12 +183,14 @@ void SqlitePreferences::delete_key(const std::string& key) {
   if (!values_.contains(key)) return;
   values_.erase(key);
   queue_.writes[key] = std::nullopt;
+  changed();
 }
 
 void SqlitePreferences::delete_all() {
   values_.clear();
   queue_.writes.clear();
   queue_.wipe = true;
+  changed();
 }
 
 void SqlitePreferences::queue(const std::string& key, Value value) {
@@ -198,6 +200,7 @@ void SqlitePreferences::queue(const std::string& key, Value value) {
   if (found != values_.end() && same_value(found->second, value)) return;
   values_[key] = value;
   queue_.writes[key] = std::move(value);
+  changed();
 }
 
 // --- commits ----------------------------------------------------------------
@@ -332,7 +335,10 @@ SqlitePreferences::OpenResult SqlitePreferences::open_store(std::string& why, in
     result = try_open(why, loaded, busy_ms);
     if (result == OpenResult::damaged) result = OpenResult::unavailable;
   }
-  if (result == OpenResult::opened && loaded) values_ = std::move(*loaded);
+  if (result == OpenResult::opened && loaded) {
+    values_ = std::move(*loaded);
+    changed();
+  }
   return result;
 }
 

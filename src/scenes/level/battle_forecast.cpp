@@ -37,18 +37,25 @@ class MemoryPreferences : public engine::Preferences {
     const auto found = ints_.find(key);
     return found != ints_.end() ? found->second : fallback;
   }
-  void set_int(const std::string& key, int value) override { ints_[key] = value; }
+  void set_int(const std::string& key, int value) override {
+    ints_[key] = value;
+    changed();
+  }
   float get_float(const std::string& key, float fallback) override {
     const auto found = floats_.find(key);
     return found != floats_.end() ? found->second : fallback;
   }
-  void set_float(const std::string& key, float value) override { floats_[key] = value; }
+  void set_float(const std::string& key, float value) override {
+    floats_[key] = value;
+    changed();
+  }
   std::string get_string(const std::string& key, const std::string& fallback) override {
     const auto found = strings_.find(key);
     return found != strings_.end() ? found->second : fallback;
   }
   void set_string(const std::string& key, const std::string& value) override {
     strings_[key] = value;
+    changed();
   }
   bool has_key(const std::string& key) override {
     return ints_.count(key) + floats_.count(key) + strings_.count(key) > 0;
@@ -57,11 +64,13 @@ class MemoryPreferences : public engine::Preferences {
     ints_.erase(key);
     floats_.erase(key);
     strings_.erase(key);
+    changed();
   }
   void delete_all() override {
     ints_.clear();
     floats_.clear();
     strings_.clear();
+    changed();
   }
   void save() override {}
   [[nodiscard]] std::string open_failure() const override { return {}; }

@@ -1,6 +1,7 @@
 #include "platform/world.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -735,3 +736,82 @@ TEST_F(WorldTest, ScenesRegisteredAfterALoadRequestStillLoadTheRequestedOne) {
 }
 
 }  // namespace
+
+// Counts its frames and rests when told; `wakes` is resumed on its frames.
+class Sleeper : public Component {
+ public:
+  void update() override {
+    ++updates;
+    if (wakes != nullptr) wakes->resume();
+    if (rest_now) pause_updates();
+    rest_now = false;
+  }
+  void rest() { pause_updates(); }
+  void resume() { resume_updates(); }
+  int updates = 0;
+  bool rest_now = false;
+  Sleeper* wakes = nullptr;
+};
+
+TEST_F(WorldTest, APausedComponentIsPassedOverUntilResumedAndThenUpdatesInItsTurn) {
+  auto* early = world.create_object("early").add_component<Sleeper>();
+  auto* middle = world.create_object("middle").add_component<Sleeper>();
+  auto* late = world.create_object("late").add_component<Sleeper>();
+  middle->rest_now = true;
+  world.run_frames(1);
+  world.run_frames(3);
+  EXPECT_EQ(middle->updates, 1) << "it rested from its first frame on";
+
+  // Resumed by a hook that comes before it: this very frame.
+  early->wakes = middle;
+  world.step();
+  early->wakes = nullptr;
+  EXPECT_EQ(middle->updates, 2);
+
+  // Resumed by a hook that comes after it: its turn has passed, so next frame.
+  middle->rest();
+  world.step();
+  late->wakes = middle;
+  world.step();
+  late->wakes = nullptr;
+  EXPECT_EQ(middle->updates, 2);
+  world.step();
+  EXPECT_EQ(middle->updates, 3);
+  EXPECT_EQ(early->updates, 8);
+  EXPECT_EQ(late->updates, 8);
+
+  // Paused before its first frame: it starts but waits; destroyed resting.
+  auto& fresh = world.create_object("fresh");
+  auto* waiting = fresh.add_component<Sleeper>();
+  waiting->rest();
+  world.run_frames(2);
+  EXPECT_TRUE(waiting->started());
+  EXPECT_EQ(waiting->updates, 0);
+  waiting->resume();
+  world.step();
+  EXPECT_EQ(waiting->updates, 1);
+  waiting->rest();
+  world.destroy(&fresh);
+  world.run_frames(2);
+  EXPECT_EQ(world.find_object("fresh"), nullptr);
+  EXPECT_EQ(early->updates, 13);
+}
+
+// A service of the test's own, replaced by an installed one.
+struct Counter : engine::Service {
+  using Service::Service;
+  int count = 0;
+};
+
+TEST_F(WorldTest, AServiceIsTheSameOneEveryTimeAndAReplacementIsFoundInItsPlace) {
+  Counter& made = world.service<Counter>();
+  made.count = 3;
+  EXPECT_EQ(&world.service<Counter>(), &made);
+  EXPECT_EQ(&world.service<Early>(), &world.service<Early>());
+  EXPECT_NE(static_cast<void*>(&world.service<Early>()), static_cast<void*>(&made));
+  auto replacement = std::make_unique<Counter>(world);
+  Counter* installed = replacement.get();
+  world.install_service(std::move(replacement));
+  EXPECT_EQ(&world.service<Counter>(), installed);
+  EXPECT_EQ(world.service<Counter>().count, 0);
+}

@@ -56,6 +56,12 @@ TEST_F(Effects, EffectWithoutSelfRemovalStaysAndStops) {
   effect->play();
   EXPECT_TRUE(effect->is_playing());
   EXPECT_EQ(effect->time(), 0.0f);
+  // Played again after resting, it plays out once more.
+  world_.run_seconds(0.25);
+  EXPECT_NEAR(effect->time(), 0.25f, 1e-3);
+  world_.run_seconds(0.5);
+  EXPECT_FALSE(effect->is_playing());
+  EXPECT_EQ(effect->time(), 0.5f);
 }
 
 TEST_F(Effects, DeathEffectPlaysWhenFirstShown) {

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -209,6 +211,47 @@ TEST_F(PrefsTest, ValuesComeBackExactlyAfterARestart) {
   EXPECT_EQ(prefs->get_int("a"), 0);
   EXPECT_EQ(prefs->get_int(""), 5);
   EXPECT_EQ(RawFile(file()).row_count(), 13);
+}
+
+// What reads the store once and keeps it (the price labels, the music's
+// switches) reads again when the revision moves: it must move with every
+// change a read would see, and only then.
+TEST_F(PrefsTest, TheRevisionMovesWithEveryChangeAReadWouldSee) {
+  prefs->set_int("coin", 5);
+  prefs->set_string("name_server", "north");
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    bool seen;
+  } cases[] = {
+      {"the same integer again", [this] { prefs->set_int("coin", 5); }, false},
+      {"another integer", [this] { prefs->set_int("coin", 6); }, true},
+      {"the same string again", [this] { prefs->set_string("name_server", "north"); }, false},
+      {"another kind under the key", [this] { prefs->set_float("coin", 6.0f); }, true},
+      {"a new key", [this] { prefs->set_int("level_general", 2); }, true},
+      {"a key deleted", [this] { prefs->delete_key("level_general"); }, true},
+      {"a missing key deleted", [this] { prefs->delete_key("level_general"); }, false},
+      {"a frame's end", [this] { world->step(); }, false},
+      {"everything deleted", [this] { prefs->delete_all(); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::uint64_t before = prefs->revision();
+    c.change();
+    EXPECT_EQ(prefs->revision() != before, c.seen);
+  }
+  // Two stores of the program never share a revision, so what was kept from
+  // one is never taken for the other's.
+  prefs->set_int("coin", 7);
+  const std::uint64_t first = prefs->revision();
+  TempDir other_dir;
+  engine::World other(testing_support::headless_settings(other_dir.str()));
+  EXPECT_NE(other.prefs().revision(), first);
+  other.prefs().set_int("coin", 7);
+  EXPECT_NE(other.prefs().revision(), first);
+  reopen();
+  EXPECT_EQ(prefs->get_int("coin"), 7);
+  EXPECT_NE(prefs->revision(), first);
 }
 
 TEST_F(PrefsTest, WritesReachTheFileAtTheEndOfTheFrameOrOnSave) {
