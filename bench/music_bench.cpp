@@ -16,4 +16,15 @@ BENCHMARK_CAPTURE(BM_MusicLoopFirstListen, start, game::start_music)->Unit(bench
 BENCHMARK_CAPTURE(BM_MusicLoopFirstListen, battle, "battle_courtyard")
     ->Unit(benchmark::kMillisecond);
 
+// The same where the mixer plays the loop as it is heard: its plan, made
+// once by the first stream opened.
+void BM_MusicLoopPlan(benchmark::State& state, const char* track) {
+  for (auto _ : state) {
+    const auto clip = game::compose_music(track);
+    auto stream = clip->open_stream();
+    benchmark::DoNotOptimize(stream);
+  }
+}
+BENCHMARK_CAPTURE(BM_MusicLoopPlan, battle, "battle_courtyard")->Unit(benchmark::kMillisecond);
+
 }  // namespace

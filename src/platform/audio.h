@@ -28,10 +28,23 @@ class AudioBackend;
 // instead of its float samples. A sound output that is done with a clip may
 // let both go again (release_samples); they are rendered afresh if anything
 // asks for them.
+// A clip played as it is heard: its samples in order, piece by piece, round
+// and round, without ever holding the whole clip.
+class ClipStream {
+ public:
+  ClipStream() = default;
+  ClipStream(const ClipStream&) = delete;
+  ClipStream& operator=(const ClipStream&) = delete;
+  virtual ~ClipStream() = default;
+  // The next `count` samples; after the last comes the first again.
+  virtual void next(float* out, std::size_t count) = 0;
+};
+
 class AudioClip {
  public:
   static constexpr int sample_rate = 44100;
   using Renderer = std::function<std::vector<float>()>;
+  using Streamer = std::function<std::unique_ptr<ClipStream>()>;
 
   AudioClip() = default;
   AudioClip(std::string clip_name, std::vector<float> pcm)
@@ -42,6 +55,14 @@ class AudioClip {
   // Samples made by `render` on first use; it must give exactly `frames`.
   AudioClip(std::string clip_name, std::size_t frames, Renderer render)
       : name(std::move(clip_name)), frames_(frames), render_(std::move(render)), rendered_(false) {}
+  // The same, and a loop that can also be played as it is heard: `stream`
+  // gives the same samples as `render`, round and round.
+  AudioClip(std::string clip_name, std::size_t frames, Renderer render, Streamer stream)
+      : name(std::move(clip_name)),
+        frames_(frames),
+        render_(std::move(render)),
+        stream_(std::move(stream)),
+        rendered_(false) {}
   AudioClip(const AudioClip&) = delete;
   AudioClip& operator=(const AudioClip&) = delete;
 
@@ -79,6 +100,19 @@ class AudioClip {
     return true;
   }
   [[nodiscard]] std::size_t frames() const { return frames_; }
+  // Whether the clip can be played as it is heard.
+  [[nodiscard]] bool streams() const { return static_cast<bool>(stream_); }
+  // A stream from the clip's start; null for a clip that cannot stream. The
+  // first one works out the loop's plan (as long as rendering it once), so
+  // it is best opened on a worker ahead of time.
+  [[nodiscard]] std::unique_ptr<ClipStream> open_stream() const {
+    if (!stream_) return nullptr;
+    auto stream = stream_();
+    planned_.store(true, std::memory_order_release);
+    return stream;
+  }
+  // Whether a stream opens at once.
+  [[nodiscard]] bool planned() const { return planned_.load(std::memory_order_acquire); }
   // Whether the float samples are at hand.
   [[nodiscard]] bool rendered() const { return rendered_.load(std::memory_order_acquire); }
   // Whether the 16-bit samples are at hand.
@@ -92,7 +126,9 @@ class AudioClip {
   mutable std::vector<float> samples_;
   mutable std::vector<std::int16_t> pcm16_;
   Renderer render_;
+  Streamer stream_;
   mutable std::mutex render_mutex_;
+  mutable std::atomic<bool> planned_ = false;
   mutable std::atomic<bool> rendered_ = true;
   mutable std::atomic<bool> converted_ = false;
 };

@@ -40,11 +40,6 @@ bool still_running(const std::shared_ptr<const AudioClip>& clip, double started,
   return clip != nullptr && now - started < static_cast<double>(clip->duration());
 }
 
-std::int16_t to_pcm16(float s) {
-  const float clamped = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
-  return static_cast<std::int16_t>(std::lround(clamped * 32767.0f));
-}
-
 }  // namespace
 
 // --- clips ------------------------------------------------------------------
@@ -61,7 +56,7 @@ const std::vector<std::int16_t>& AudioClip::pcm16() const {
     }
     const std::vector<float>& source = had_samples ? samples_ : fresh;
     pcm16_.resize(source.size());
-    std::transform(source.begin(), source.end(), pcm16_.begin(), to_pcm16);
+    std::transform(source.begin(), source.end(), pcm16_.begin(), pcm16_of);
     if (had_samples && render_) {
       rendered_.store(false, std::memory_order_release);
       std::vector<float>().swap(samples_);
@@ -96,10 +91,20 @@ AudioDevice::AudioDevice(World& world, AudioOutput output) : Service(world) {
 }
 
 struct AudioDevice::Preparer {
+  explicit Preparer(bool streams) : streams_loops(streams) {}
+  // Whether the output plays loops as they are heard: then only a loop's
+  // plan is made ahead, and its samples are never held whole.
+  bool streams_loops;
   // The job keeps the clip alive while the worker renders it; the samples
   // stay in the clip itself, in the form the output plays.
   WorkerQueue<std::shared_ptr<const AudioClip>> queue{
-      [](std::shared_ptr<const AudioClip>& clip) { (void)clip->pcm16(); }};
+      [streams = streams_loops](std::shared_ptr<const AudioClip>& clip) {
+        if (streams && clip->streams()) {
+          (void)clip->open_stream();
+        } else {
+          (void)clip->pcm16();
+        }
+      }};
   // Handed over and not yet collected, so asking every frame queues it once.
   std::vector<const AudioClip*> pending;
 };
@@ -110,7 +115,7 @@ bool AudioDevice::audible() const { return backend_->audible(); }
 
 void AudioDevice::prepare(const std::shared_ptr<const AudioClip>& clip) {
   if (clip == nullptr || ready(*clip)) return;
-  if (!preparer_) preparer_ = std::make_unique<Preparer>();
+  if (!preparer_) preparer_ = std::make_unique<Preparer>(backend_->streams_loops());
   auto& pending = preparer_->pending;
   if (std::find(pending.begin(), pending.end(), clip.get()) != pending.end()) return;
   pending.push_back(clip.get());
@@ -118,7 +123,8 @@ void AudioDevice::prepare(const std::shared_ptr<const AudioClip>& clip) {
 }
 
 bool AudioDevice::ready(const AudioClip& clip) const {
-  return !audible() || clip.converted() || clip.rendered() || backend_->holds(clip);
+  return !audible() || clip.converted() || clip.rendered() ||
+         (clip.planned() && backend_->streams_loops()) || backend_->holds(clip);
 }
 
 void AudioDevice::on_deliver() {

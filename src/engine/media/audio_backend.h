@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -7,6 +10,12 @@
 #include "platform/audio.h"
 
 namespace engine {
+
+// A sample as the sound card's 16 bits.
+inline std::int16_t pcm16_of(float s) {
+  const float clamped = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
+  return static_cast<std::int16_t>(std::lround(clamped * 32767.0f));
+}
 
 // Where an AudioDevice sends its sounds. A voice is the one channel of an
 // AudioSource; layers are one-shot sounds on any free channel.
@@ -33,6 +42,8 @@ class AudioBackend {
   virtual void stop_layer(int channel, const AudioClip& clip) = 0;
   // Whether the output keeps the clip converted, so it plays without samples.
   [[nodiscard]] virtual bool holds(const AudioClip& /*clip*/) const { return false; }
+  // Whether a looping voice plays a clip that streams as it is heard.
+  [[nodiscard]] virtual bool streams_loops() const { return false; }
 };
 
 // Plays into silence; `name` tells why ("counting", or "silent" after a failure).

@@ -1,7 +1,10 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -9,6 +12,7 @@
 #include <SDL_mixer.h>
 
 #include "engine/media/audio_backend.h"
+#include "platform/log.h"
 
 namespace engine {
 
@@ -26,6 +30,34 @@ constexpr int output_channels = 1;
 
 // SDL_mixer has one global output: only one device backend may own it.
 bool output_taken = false;
+
+// What a voice that streams its loop plays: silence, which the voice's
+// effect replaces with the loop's next samples.
+constexpr std::size_t silence_samples = 2048;
+const std::array<std::int16_t, silence_samples> silence{};
+
+// A loop played on a voice as it is heard, a piece each time the mixer asks.
+struct VoiceStream {
+  static constexpr std::size_t piece = 1024;
+  std::unique_ptr<ClipStream> stream;
+  std::array<float, piece> samples{};
+
+  // The mixer's effect on the voice's channel, on the sound thread: the
+  // channel's silence becomes the loop; the channel's volume applies after.
+  static void SDLCALL fill(int /*channel*/, void* data, int bytes, void* self) {
+    auto* voice = static_cast<VoiceStream*>(self);
+    auto* out = static_cast<std::int16_t*>(data);
+    std::size_t left = static_cast<std::size_t>(std::max(bytes, 0)) / sizeof(std::int16_t);
+    while (left > 0) {
+      const std::size_t n = std::min(left, piece);
+      voice->stream->next(voice->samples.data(), n);
+      std::transform(voice->samples.begin(),
+                     voice->samples.begin() + static_cast<std::ptrdiff_t>(n), out, pcm16_of);
+      out += n;
+      left -= n;
+    }
+  }
+};
 
 void put_u32(std::vector<Uint8>& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<Uint8>(v >> (8 * i)));
@@ -73,11 +105,17 @@ class SdlMixerAudio final : public AudioBackend {
     Mix_AllocateChannels(voice_channels_ + layer_channels);
     Mix_ReserveChannels(voice_channels_);
     voice_clips_.resize(static_cast<std::size_t>(voice_channels_), nullptr);
+    voice_streams_.resize(static_cast<std::size_t>(voice_channels_));
     for (int i = voice_channels_ - 1; i >= 0; --i) free_voices_.push_back(i);
+    silence_chunk_ = Mix_QuickLoad_RAW(
+        reinterpret_cast<Uint8*>(const_cast<std::int16_t*>(silence.data())),  // NOLINT
+        static_cast<Uint32>(sizeof(silence)));
   }
 
   ~SdlMixerAudio() override {
     Mix_HaltChannel(-1);
+    voice_streams_.clear();
+    if (silence_chunk_ != nullptr) Mix_FreeChunk(silence_chunk_);
     for (auto& [clip, entry] : chunks_) Mix_FreeChunk(entry.chunk);
     chunks_.clear();
     Mix_CloseAudio();
@@ -97,16 +135,21 @@ class SdlMixerAudio final : public AudioBackend {
 
   void release_voice(int voice) override {
     if (voice < 0 || voice >= voice_channels_) return;
-    Mix_HaltChannel(voice);
+    halt_voice(voice);
     forget_voice(voice);
     free_voices_.push_back(voice);
   }
 
   void play_voice(int voice, const std::shared_ptr<const AudioClip>& clip, float volume,
                   bool loop) override {
+    if (voice < 0 || voice >= voice_channels_) return;
+    if (loop && streams_loops() && clip != nullptr && clip->streams() && clip->frames() > 0 &&
+        play_stream(voice, clip, volume)) {
+      return;
+    }
     Mix_Chunk* chunk = chunk_of(clip);
-    if (chunk == nullptr || voice < 0 || voice >= voice_channels_) return;
-    Mix_HaltChannel(voice);
+    if (chunk == nullptr) return;
+    halt_voice(voice);
     Mix_Volume(voice, mixer_volume(volume));
     Mix_PlayChannel(voice, chunk, loop ? -1 : 0);
     const AudioClip* before = voice_clips_[static_cast<std::size_t>(voice)];
@@ -116,7 +159,7 @@ class SdlMixerAudio final : public AudioBackend {
 
   void stop_voice(int voice) override {
     if (voice < 0 || voice >= voice_channels_) return;
-    Mix_HaltChannel(voice);
+    halt_voice(voice);
     forget_voice(voice);
   }
 
@@ -142,6 +185,11 @@ class SdlMixerAudio final : public AudioBackend {
     }
   }
 
+  // Only where the output takes the samples as the loop makes them.
+  [[nodiscard]] bool streams_loops() const override {
+    return silence_chunk_ != nullptr && output_is_ours();
+  }
+
   [[nodiscard]] bool holds(const AudioClip& clip) const override {
     auto found = chunks_.find(&clip);
     return found != chunks_.end() && found->second.chunk != nullptr;
@@ -155,6 +203,42 @@ class SdlMixerAudio final : public AudioBackend {
     Mix_Chunk* chunk = nullptr;
   };
 
+  // Stops the voice's channel and takes its effect off (both under the
+  // mixer's lock), so its stream can go.
+  void halt_voice(int voice) {
+    Mix_HaltChannel(voice);
+    Mix_UnregisterAllEffects(voice);
+    voice_streams_[static_cast<std::size_t>(voice)].reset();
+  }
+
+  // The loop on the voice as it is heard: the voice plays silence round and
+  // round, and its effect puts the loop's samples in its place. False (and
+  // nothing playing) when the mixer refuses.
+  bool play_stream(int voice, const std::shared_ptr<const AudioClip>& clip, float volume) {
+    halt_voice(voice);
+    auto playing = std::make_unique<VoiceStream>();
+    playing->stream = clip->open_stream();
+    if (playing->stream == nullptr ||
+        Mix_RegisterEffect(voice, &VoiceStream::fill, nullptr, playing.get()) == 0) {
+      std::string line = "sound: ";
+      line += clip->name;
+      line += " is held whole, the mixer does not stream it: ";
+      line += Mix_GetError();
+      log(line);
+      return false;
+    }
+    voice_streams_[static_cast<std::size_t>(voice)] = std::move(playing);
+    Mix_Volume(voice, mixer_volume(volume));
+    if (Mix_PlayChannel(voice, silence_chunk_, -1) < 0) {
+      halt_voice(voice);
+      return false;
+    }
+    const AudioClip* before = voice_clips_[static_cast<std::size_t>(voice)];
+    voice_clips_[static_cast<std::size_t>(voice)] = clip.get();
+    if (before != clip.get()) drop_if_unused(before);
+    return true;
+  }
+
   void grow() {
     const int more = voice_channels_;
     Mix_AllocateChannels(voice_channels_ + more + layer_channels);
@@ -162,6 +246,7 @@ class SdlMixerAudio final : public AudioBackend {
     for (int i = voice_channels_ + more - 1; i >= voice_channels_; --i) free_voices_.push_back(i);
     voice_channels_ += more;
     voice_clips_.resize(static_cast<std::size_t>(voice_channels_), nullptr);
+    voice_streams_.resize(static_cast<std::size_t>(voice_channels_));
   }
 
   void forget_voice(int voice) {
@@ -224,7 +309,9 @@ class SdlMixerAudio final : public AudioBackend {
 
   int voice_channels_ = 0;
   std::vector<int> free_voices_;
-  std::vector<const AudioClip*> voice_clips_;  // what each voice plays, by channel
+  std::vector<const AudioClip*> voice_clips_;                // what each voice plays, by channel
+  std::vector<std::unique_ptr<VoiceStream>> voice_streams_;  // the loops streamed, by channel
+  Mix_Chunk* silence_chunk_ = nullptr;
   std::unordered_map<const AudioClip*, Entry> chunks_;
 };
 

@@ -1,9 +1,13 @@
 #include "platform/audio.h"
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -272,6 +276,77 @@ TEST(AudioDeviceOutput, ALongClipIsHeldOnceWhilePlayingAndNotAtAllAfter) {
   source->stop();
   EXPECT_FALSE(device.ready(*music));
   EXPECT_FALSE(music->rendered());
+}
+
+// A loop of a steady level whose stream says when the output first asks it
+// for samples, and counts its streams.
+struct Streamed {
+  std::mutex mutex;
+  std::condition_variable asked;
+  std::size_t samples = 0;
+  int opened = 0;
+};
+
+class CountedStream final : public engine::ClipStream {
+ public:
+  explicit CountedStream(std::shared_ptr<Streamed> seen) : seen_(std::move(seen)) {}
+  void next(float* out, std::size_t count) override {
+    std::fill(out, out + count, 0.25f);
+    const std::lock_guard lock(seen_->mutex);
+    seen_->samples += count;
+    seen_->asked.notify_all();
+  }
+
+ private:
+  std::shared_ptr<Streamed> seen_;
+};
+
+TEST(AudioDeviceOutput, AStreamingLoopIsPlayedAsItIsHeardAndNeverHeldWhole) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  engine::World world(quiet_settings(false));
+  auto& device = world.service<AudioDevice>();
+  if (!device.audible()) GTEST_SKIP() << "no sound output here";
+  const auto seen = std::make_shared<Streamed>();
+  const std::size_t frames = 10 * AudioClip::sample_rate;
+  const auto music = std::make_shared<const AudioClip>(
+      "music", frames, [frames] { return std::vector<float>(frames, 0.25f); },
+      [seen]() -> std::unique_ptr<engine::ClipStream> {
+        {
+          const std::lock_guard lock(seen->mutex);
+          ++seen->opened;
+        }
+        return std::make_unique<CountedStream>(seen);
+      });
+  for (int frame = 0; frame < 100000 && !device.ready(*music); ++frame) {
+    device.prepare(music);
+    world.step();
+  }
+  ASSERT_TRUE(device.ready(*music));
+  EXPECT_TRUE(music->planned());
+  EXPECT_FALSE(music->converted()) << "only its plan is made ahead";
+
+  auto* source = world.create_object("music").add_component<AudioSource>();
+  source->play_on_awake = false;
+  source->loop = true;
+  source->clip = music;
+  source->play();
+  {
+    // The sound thread asking for the loop's samples is the event waited
+    // for; the bound only catches a hang.
+    std::unique_lock lock(seen->mutex);
+    ASSERT_TRUE(
+        seen->asked.wait_for(lock, std::chrono::seconds(30), [&] { return seen->samples > 0; }));
+  }
+  world.run_frames(3);
+  EXPECT_TRUE(source->is_playing());
+  EXPECT_FALSE(music->rendered());
+  EXPECT_FALSE(music->converted()) << "no whole copy, not even the output's";
+  source->set_volume(0.0f);
+  source->play();  // from the start again: a stream of its own
+  source->stop();
+  EXPECT_FALSE(source->is_playing());
+  const std::lock_guard lock(seen->mutex);
+  EXPECT_EQ(seen->opened, 3) << "the plan ahead, then one stream each play";
 }
 
 TEST(AudioDeviceOutput, ReopensAfterTheOwnerShutsDown) {

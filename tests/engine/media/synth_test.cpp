@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,64 @@ TEST(Synth, ALoopCarriesWhatRingsPastItsEndRoundToItsStart) {
   late.offset = 1.5f;
   const auto quiet = synth::make_loop("late", synth::Sound{}.add(late), frames);
   EXPECT_LT(peak_between(*quiet, 0.0f, 1.0f), 1e-6f);
+}
+
+// The stream's next `count` samples, asked for in uneven pieces.
+std::vector<float> streamed(const engine::AudioClip& clip, std::size_t count) {
+  const auto stream = clip.open_stream();
+  std::vector<float> out(count, -2.0f);
+  const std::size_t pieces[] = {1, 1023, 4096, 77, 2048};
+  for (std::size_t at = 0, k = 0; at < count; ++k) {
+    const std::size_t n = std::min(pieces[k % 5], count - at);
+    stream->next(out.data() + at, n);
+    at += n;
+  }
+  return out;
+}
+
+TEST(Synth, ALoopPlayedAsItIsHeardGivesTheSameSamplesRoundAndRound) {
+  // Half a second: a sliding note and filtered noise that ring on past the
+  // end, and chords loud enough together to be scaled down.
+  synth::Sound sound;
+  synth::Layer held = synth::sweep(synth::Wave::triangle, 300.0f, 500.0f, 0.3f, 0.6f);
+  held.offset = 0.35f;
+  sound.add(held);
+  synth::Layer hiss = synth::noise_burst(0.4f, 2000.0f, 300.0f, 0.5f);
+  hiss.offset = 0.3f;
+  sound.add(hiss);
+  sound.add(synth::chord(synth::Wave::saw, {220.0f, 277.0f, 330.0f}, 0.25f, 0.7f));
+  synth::Layer beat = synth::noise_burst(0.1f, 0.0f, 0.0f, 0.3f);
+  beat.offset = 0.1f;
+  sound.add(beat);
+  synth::Layer late = synth::tone(synth::Wave::sine, 440.0f, 0.1f);
+  late.offset = 0.6f;  // past the end: left out
+  sound.add(late);
+  const std::size_t frames = engine::AudioClip::sample_rate / 2;
+  const auto loop = synth::make_loop("round", sound, frames);
+  ASSERT_TRUE(loop->streams());
+  EXPECT_FALSE(loop->planned());
+
+  const std::size_t rounds = frames * 2 + frames / 3;
+  const std::vector<float> heard = streamed(*loop, rounds);
+  EXPECT_TRUE(loop->planned());
+  EXPECT_FALSE(loop->rendered()) << "played without the whole loop";
+  const std::vector<float>& whole = loop->samples();
+  float peak = 0.0f;
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i < rounds; ++i) {
+    differ += heard[i] == whole[i % frames] ? 0 : 1;
+    peak = std::max(peak, std::abs(heard[i]));
+  }
+  EXPECT_EQ(differ, 0u) << "the same samples as the loop rendered whole, round after round";
+  EXPECT_NEAR(peak, 0.98f, 1e-4f) << "scaled down as the whole loop is";
+  EXPECT_GT(peak_between(*loop, 0.0f, 0.1f), 0.2f) << "the tails sound at the start";
+
+  // A stream opened later starts from the loop's start.
+  EXPECT_EQ(streamed(*loop, 5000), std::vector<float>(whole.begin(), whole.begin() + 5000));
+  // An empty loop streams silence; a plain sound does not stream.
+  EXPECT_EQ(streamed(*synth::make_loop("none", sound, 0), 300), std::vector<float>(300, 0.0f));
+  EXPECT_FALSE(synth::make_clip("once", sound)->streams());
+  EXPECT_EQ(synth::make_clip("once", sound)->open_stream(), nullptr);
 }
 
 TEST(Synth, ALoopHasExactlyItsLengthWithinTheLimit) {
