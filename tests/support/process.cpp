@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string_view>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -36,8 +37,12 @@ std::vector<char*> environment_without_locale() {
 }  // namespace
 
 RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& args) {
+  // Both ends close on exec: the child gets the write end only as its
+  // standard output and error. A plain pipe would leave the write end open
+  // in every descendant too, so an X server that xvfb-run left behind kept
+  // the output open and the test waited for its time limit.
   int fds[2];
-  if (::pipe(fds) != 0) return;
+  if (::pipe2(fds, O_CLOEXEC) != 0) return;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);

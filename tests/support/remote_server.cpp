@@ -1,5 +1,6 @@
 #include "support/remote_server.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,7 +11,7 @@ namespace testing_support {
 RemoteServerProcess::RemoteServerProcess(const std::string& root,
                                          const std::vector<std::string>& more_args) {
   int out[2];
-  if (::pipe(out) != 0) return;
+  if (::pipe2(out, O_CLOEXEC) != 0) return;
   const std::string program = CADRE_BINARY_DIR "/tools/cadre-remote-server";
   pid_ = ::fork();
   if (pid_ == 0) {
