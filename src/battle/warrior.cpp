@@ -32,8 +32,8 @@ void Warrior::start() {
 void Warrior::update() {
   engine::SceneObject* faced = target.get();
   if (faced == nullptr || !game_running()) return;
-  glm::vec3 aim = faced->position();
-  aim.y = object().position().y;
+  // Only the heading follows the target, so its height is left as it is.
+  const glm::vec3 aim = faced->position();
   // A player archer stands in its cell's holder, which is what turns.
   engine::SceneObject* turned = is_enemy ? &object() : object().parent();
   if (turned == nullptr) turned = &object();

@@ -125,6 +125,11 @@ class NavAgent : public Component {
   glm::vec3 destination_{0.0f};
   float height_offset_ = 0.0f;
   glm::vec3 written_position_{0.0f};
+  // The parent's world matrix the last place was written under, and its
+  // inverse: a unit's parent seldom moves, so the inverse is seldom worked out.
+  bool parent_known_ = false;
+  glm::mat4 parent_matrix_{1.0f};
+  glm::mat4 parent_inverse_{1.0f};
   float params_key_[4] = {};
   mutable std::uint64_t remaining_stamp_ = 0;
   mutable float remaining_ = 0.0f;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/object.h"
 #include "platform/service.h"
@@ -39,6 +40,10 @@ class Tweens : public Service {
     float delta_degrees = 0.0f;  // signed, within (-180, 180]
     float duration = 0.0f;
     float elapsed = 0.0f;
+    // The object's rotation when the turn began, whose heading is from_degrees:
+    // while the rotation is still the same, its heading need not be worked out again.
+    glm::quat begun_at{1.0f, 0.0f, 0.0f, 0.0f};
+    bool begun_at_known = false;
   };
   void reindex();
   std::vector<Turn> turns_;                                   // in the order they began

@@ -658,7 +658,20 @@ void Navigation::sync_agent(NavAgent& agent) {
 void Navigation::write_back(NavAgent& agent, float dt) {
   const dtCrowdAgent* a = impl_->crowd->getAgent(agent.crowd_index_);
   SceneObject& object = agent.object();
-  object.set_position(vec(a->npos) + glm::vec3(0.0f, agent.height_offset_, 0.0f));
+  const glm::vec3 place = vec(a->npos) + glm::vec3(0.0f, agent.height_offset_, 0.0f);
+  if (const SceneObject* parent = object.parent()) {
+    // What set_position works out, with the parent's inverse kept while its
+    // matrix stays the same to the bit.
+    const glm::mat4 matrix = parent->local_to_world();
+    if (!agent.parent_known_ || std::memcmp(&matrix, &agent.parent_matrix_, sizeof matrix) != 0) {
+      agent.parent_matrix_ = matrix;
+      agent.parent_inverse_ = glm::inverse(matrix);
+      agent.parent_known_ = true;
+    }
+    object.set_local_position(glm::vec3(agent.parent_inverse_ * glm::vec4(place, 1.0f)));
+  } else {
+    object.set_position(place);
+  }
   if (agent.update_rotation) {
     const glm::vec2 walk(a->vel[0], a->vel[2]);
     if (glm::length(walk) > turning_speed) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include <glm/gtc/quaternion.hpp>
@@ -26,10 +27,11 @@ std::optional<float> heading_of(glm::vec3 direction) {
   return glm::degrees(std::atan2(direction.x, direction.z));
 }
 
-// Turns the object about the world's vertical axis so that its heading
-// becomes `degrees`; a rotation about y keeps its tilt and roll as they are.
-void set_heading(SceneObject& object, float degrees) {
-  const float change = shortest_degrees(degrees - heading_degrees(object));
+// Turns the object, now at heading `current`, about the world's vertical axis
+// so that its heading becomes `degrees`; a rotation about y keeps its tilt and
+// roll as they are.
+void set_heading(SceneObject& object, float current, float degrees) {
+  const float change = shortest_degrees(degrees - current);
   if (change == 0.0f) return;
   const glm::quat yaw = glm::angleAxis(glm::radians(change), glm::vec3(0.0f, 1.0f, 0.0f));
   object.set_rotation(yaw * object.rotation());
@@ -48,6 +50,7 @@ float heading_degrees(const SceneObject& object) {
 
 void Tweens::look_at_y(SceneObject& object, glm::vec3 point, float duration) {
   const glm::vec3 to_point = point - object.position();
+  const glm::quat rotation = object.rotation();
   const float from = heading_degrees(object);
   const float target = heading_of(to_point).value_or(from);
   Turn turn{Ref<SceneObject>(&object),
@@ -55,7 +58,9 @@ void Tweens::look_at_y(SceneObject& object, glm::vec3 point, float duration) {
             from,
             shortest_degrees(target - from),
             std::isfinite(duration) ? std::max(duration, 0.0f) : 0.0f,
-            0.0f};
+            0.0f,
+            rotation,
+            true};
   const auto [at, added] = by_object_.try_emplace(object.id(), turns_.size());
   if (added) {
     turns_.push_back(turn);
@@ -80,7 +85,16 @@ void Tweens::on_advance(float dt) {
     if (object == nullptr) continue;
     turn.elapsed += std::max(dt, 0.0f);
     const float k = turn.duration > 0.0f ? std::min(turn.elapsed / turn.duration, 1.0f) : 1.0f;
-    set_heading(*object, turn.from_degrees + turn.delta_degrees * k);
+    // A turn begun this frame finds the rotation it began from, its heading
+    // worked out already; a turn going on, or a rotation changed by something
+    // else since, has its heading read again.
+    const glm::quat rotation = object->rotation();
+    const float current =
+        turn.begun_at_known && std::memcmp(&rotation, &turn.begun_at, sizeof rotation) == 0
+            ? turn.from_degrees
+            : heading_degrees(*object);
+    turn.begun_at_known = false;
+    set_heading(*object, current, turn.from_degrees + turn.delta_degrees * k);
   }
   if (std::erase_if(turns_, [](const Turn& t) { return !t.object || t.elapsed >= t.duration; }) >
       0) {

@@ -436,6 +436,40 @@ TEST(Navigation, MovedObjectTakesItsAgentAlong) {
   EXPECT_LT(flat_distance(agent.object().position(), {0, 0, 10}), 0.1f);
 }
 
+// A walker in a cell that is shifted and turned now and then, the walker put
+// back where it stood each time, walks as one at the top of the scene does:
+// its place is written under the parent's matrix of the moment.
+TEST(Navigation, WalkerUnderAMovingParentIsPutWhereTheCrowdHasIt) {
+  auto walk = [](bool parent_moves) {
+    World world(quiet_settings());
+    add_battlefield(world);
+    SceneObject& cell = world.create_object("cell");
+    NavAgent& agent = add_agent(world, "walker", {2, 0, -10});
+    agent.object().set_parent(&cell, true);
+    agent.set_enabled(true);
+    EXPECT_TRUE(agent.set_destination({-2, 0, 10}));
+    std::vector<glm::vec3> trace;
+    for (int frame = 0; frame < 120; ++frame) {
+      if (parent_moves && frame % 30 == 10) {
+        const glm::vec3 at = agent.object().position();
+        cell.set_position(cell.position() + glm::vec3(3.0f, 0.0f, 1.0f));
+        cell.set_euler_angles({0.0f, 25.0f * static_cast<float>(frame / 30 + 1), 0.0f});
+        agent.object().set_position(at);
+      }
+      world.step();
+      trace.push_back(agent.object().position());
+    }
+    return trace;
+  };
+  const std::vector<glm::vec3> moved = walk(true);
+  const std::vector<glm::vec3> still = walk(false);
+  ASSERT_EQ(moved.size(), still.size());
+  for (std::size_t i = 0; i < moved.size(); ++i) {
+    ASSERT_LT(glm::distance(moved[i], still[i]), 1e-3f) << "frame " << i;
+  }
+  EXPECT_GT(still.back().z, -5.0f);  // it walked
+}
+
 // Twenty a side walk at each other, everyone chasing a fixed pick.
 std::vector<glm::vec3> skirmish() {
   World world(quiet_settings());

@@ -105,6 +105,24 @@ TEST(Tweens, TurnsEndingEarlierLeaveTheOthersFoundAndReplaceable) {
   expect_heading(quick, 90.0f);
 }
 
+TEST(Tweens, TurnGoesOnFromWhereSomethingElseTurnedTheObject) {
+  // Turned after the look, by its own hand or its parent's, the object's next
+  // step starts from the heading it has then, not the one the turn began at.
+  for (const bool by_parent : {false, true}) {
+    engine::World world(quiet_settings());
+    auto& holder = world.create_object("holder");
+    auto& archer = world.create_object("archer", &holder);
+    auto& tweens = world.service<Tweens>();
+    tweens.look_at_y(archer, {10.0f, 0.0f, 0.0f}, 0.5f);  // from 0 to 90
+    (by_parent ? holder : archer).set_euler_angles({0.0f, 30.0f, 0.0f});
+    world.step();
+    SCOPED_TRACE(by_parent ? "parent turned" : "object turned");
+    expect_heading(archer, 3.0f);
+    world.run_frames(29);
+    expect_heading(archer, 90.0f);
+  }
+}
+
 TEST(Tweens, TurnOfADestroyedObjectVanishes) {
   engine::World world(quiet_settings());
   auto& tweens = world.service<Tweens>();
