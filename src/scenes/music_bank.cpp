@@ -98,25 +98,20 @@ class Composer {
   }
   void note(Wave wave, int semitones, double start, double length, float volume,
             const Envelope& envelope) {
-    Layer layer = synth::tone(wave, synth::note_hz(semitones), at(length), volume, envelope);
-    layer.offset = at(start);
-    sound_.add(layer);
+    place(synth::tone(wave, synth::note_hz(semitones), at(length), volume, envelope), start);
   }
   void kick(double beat, float volume) {
-    Layer layer = synth::sweep(Wave::sine, 150.0f, 45.0f, 0.2f, volume, kick_envelope);
-    layer.offset = at(beat);
-    sound_.add(layer);
+    place(synth::sweep(Wave::sine, 150.0f, 45.0f, 0.2f, volume, kick_envelope), beat);
   }
   void snare(double beat, float volume) {
-    Layer rattle = synth::noise_burst(0.15f, 6000.0f, 1500.0f, volume, snare_envelope);
-    rattle.offset = at(beat);
-    sound_.add(rattle);
-    Layer body = synth::tone(Wave::triangle, 185.0f, 0.08f, volume * 0.5f, snare_envelope);
-    body.offset = at(beat);
-    sound_.add(body);
+    place(synth::noise_burst(0.15f, 6000.0f, 1500.0f, volume, snare_envelope), beat);
+    place(synth::tone(Wave::triangle, 185.0f, 0.08f, volume * 0.5f, snare_envelope), beat);
   }
   void hat(double beat, float volume) {
-    Layer layer = synth::noise_burst(0.04f, 0.0f, 0.0f, volume, hat_envelope);
+    place(synth::noise_burst(0.04f, 0.0f, 0.0f, volume, hat_envelope), beat);
+  }
+  // A layer sounding from this beat of the loop.
+  void place(Layer layer, double beat) {
     layer.offset = at(beat);
     sound_.add(layer);
   }

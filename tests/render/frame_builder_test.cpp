@@ -131,6 +131,18 @@ class FrameBuilderTest : public ::testing::Test {
     field.add_component<engine::GroundDetail>()->pattern = engine::GroundPattern::Grass;
   }
 
+  // The board's slab in front of the camera with two of its cells.
+  static engine::MeshRenderer* add_board_with_two_cells(engine::World& world) {
+    auto& board = world.create_object("board");
+    board.set_position({0.0f, 0.02f, -4.0f});
+    auto* slab = board.add_component<engine::MeshRenderer>();
+    slab->size = {10.3f, 0.04f, 6.3f};
+    slab->color = {0.55f, 0.42f, 0.28f, 1.0f};
+    slab->tile_color = {0.2f, 0.5f, 0.9f, 1.0f};
+    slab->tiles = {{{-2.0f, 0.0f}, {1.8f, 1.8f}}, {{2.0f, 2.0f}, {1.8f, 1.8f}}};
+    return slab;
+  }
+
   testing_support::TempDir dir;
   render::FrameBuilder builder{font_path};
   render::Frame frame;
@@ -141,13 +153,7 @@ class FrameBuilderTest : public ::testing::Test {
 TEST_F(FrameBuilderTest, BoardTilesLieOnTheBoardAndGoWithIt) {
   engine::World world(testing_support::headless_settings(dir.str()));
   add_eye(world);
-  auto& board = world.create_object("board");
-  board.set_position({0.0f, 0.02f, -4.0f});
-  auto* slab = board.add_component<engine::MeshRenderer>();
-  slab->size = {10.3f, 0.04f, 6.3f};
-  slab->color = {0.55f, 0.42f, 0.28f, 1.0f};
-  slab->tile_color = {0.2f, 0.5f, 0.9f, 1.0f};
-  slab->tiles = {{{-2.0f, 0.0f}, {1.8f, 1.8f}}, {{2.0f, 2.0f}, {1.8f, 1.8f}}};
+  engine::MeshRenderer* slab = add_board_with_two_cells(world);
   builder.build(world, frame);
   const render::Color8 tile = render::to_color8(slab->tile_color);
   int tile_vertices = 0;
@@ -282,13 +288,7 @@ TEST_F(FrameBuilderTest, APatternedFieldUnderAPlainBoardIsAFewGroundDraws) {
   engine::World world(testing_support::headless_settings(dir.str()));
   add_eye(world);
   add_grass_field(world);
-  auto& board = world.create_object("board");
-  board.set_position({0.0f, 0.02f, -4.0f});
-  auto* slab = board.add_component<engine::MeshRenderer>();
-  slab->size = {10.3f, 0.04f, 6.3f};
-  slab->color = {0.55f, 0.42f, 0.28f, 1.0f};
-  slab->tile_color = {0.2f, 0.5f, 0.9f, 1.0f};
-  slab->tiles = {{{-2.0f, 0.0f}, {1.8f, 1.8f}}, {{2.0f, 2.0f}, {1.8f, 1.8f}}};
+  add_board_with_two_cells(world);
   builder.build(world, frame);
 
   const std::vector<render::GroundRun> runs = render::ground_runs(frame.ground);

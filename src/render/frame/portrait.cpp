@@ -1,6 +1,7 @@
 #include "render/frame/portrait.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -28,6 +29,19 @@ void each_corner(const Frame& frame, Visit&& visit) {
       }
     }
   }
+}
+
+// The least and greatest corner of every drawn part, in the space `view`
+// takes the world to; the least above the greatest when nothing is drawn.
+std::pair<glm::vec3, glm::vec3> bounds_seen_by(const Frame& frame, const glm::mat4& view) {
+  glm::vec3 lo(1e9f);
+  glm::vec3 hi(-1e9f);
+  each_corner(frame, [&](glm::vec3 p) {
+    const glm::vec3 v = glm::vec3(view * glm::vec4(p, 1.0f));
+    lo = glm::min(lo, v);
+    hi = glm::max(hi, v);
+  });
+  return {lo, hi};
 }
 
 }  // namespace
@@ -69,13 +83,7 @@ Frame portrait_frame(const Portrait& portrait) {
 
   const glm::vec3 centre(0.0f, 0.5f, 0.0f);
   const glm::mat4 view = glm::lookAtLH(centre + to_eye * 6.0f, centre, glm::vec3(0, 1, 0));
-  glm::vec3 lo(1e9f);
-  glm::vec3 hi(-1e9f);
-  each_corner(frame, [&](glm::vec3 p) {
-    const glm::vec3 v = glm::vec3(view * glm::vec4(p, 1.0f));
-    lo = glm::min(lo, v);
-    hi = glm::max(hi, v);
-  });
+  auto [lo, hi] = bounds_seen_by(frame, view);
   if (lo.x > hi.x) {
     lo = glm::vec3(-0.5f, -0.5f, 5.0f);
     hi = glm::vec3(0.5f, 0.5f, 7.0f);
@@ -94,13 +102,7 @@ Frame portrait_frame(const Portrait& portrait) {
       view;
 
   const glm::mat4 light = glm::lookAt(centre + portrait_sun * 10.0f, centre, glm::vec3(0, 0, 1));
-  glm::vec3 light_lo(1e9f);
-  glm::vec3 light_hi(-1e9f);
-  each_corner(frame, [&](glm::vec3 p) {
-    const glm::vec3 v = glm::vec3(light * glm::vec4(p, 1.0f));
-    light_lo = glm::min(light_lo, v);
-    light_hi = glm::max(light_hi, v);
-  });
+  const auto [light_lo, light_hi] = bounds_seen_by(frame, light);
   frame.light_view_projection =
       glm::ortho(light_lo.x - 0.1f, light_hi.x + 0.1f, light_lo.y - 0.1f, light_hi.y + 0.1f,
                  -light_hi.z - 1.0f, -light_lo.z + 1.0f) *
